@@ -248,9 +248,16 @@ bool LoadMainWindow() {
   return true;
 }
 
+// A key pressed without Alt. While no control holds the focus, keys reach the active window as
+// system keys (Alt or not), and Esc and Tab must still work then.
+bool IsPlainKeyDown(const MSG& msg) {
+  constexpr LPARAM kAltDown = 1 << 29;
+  return msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && !(msg.lParam & kAltDown));
+}
+
 bool PreTranslateMainWindowMessage(const MSG& msg) {
   const HWND window = State().window;
-  if (!window || msg.message != WM_KEYDOWN) return false;
+  if (!window || !IsPlainKeyDown(msg)) return false;
   if (msg.hwnd != window && !IsChild(window, msg.hwnd)) return false;
   const bool inWebView = FocusIndexOf(msg.hwnd) == 2;
   switch (msg.wParam) {
@@ -284,5 +291,10 @@ Text ReadEditBoxContent() {
 
 void SetQueryButtonDisabled(int32_t disabled) {
   State().queryButtonDisabled = disabled;
-  if (const HWND button = Control(kQueryButton1)) EnableWindow(button, disabled == 0);
+  const HWND button = Control(kQueryButton1);
+  if (!button) return;
+  // Disabling the focus window would leave the thread without one and the keyboard dead. The next
+  // thing a user does is type another keyword or press Esc, so the edit box takes the focus.
+  if (disabled != 0 && GetFocus() == button) SetFocus(Control(kEditBox1));
+  EnableWindow(button, disabled == 0);
 }

@@ -147,3 +147,5 @@ void NoteWindowDestroyed() {
   if (shell.liveWindows > 0) --shell.liveWindows;
   if (shell.liveWindows == 0 && shell.loopEntered) PostQuitMessage(0);
 }
+
+bool LastWindowClosed() { return Shell().loopEntered && Shell().liveWindows == 0; }

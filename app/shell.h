@@ -30,6 +30,9 @@ const Text& ProgramFileName();
 // no window is left and the event loop has been entered.
 void NoteWindowCreated();
 void NoteWindowDestroyed();
+// True once the event loop has run and the program's last window is gone: the quit request waits,
+// and a handler still running has nothing left to show its result in.
+bool LastWindowClosed();
 
 // Unloads the libraries bound for external calls; run by shutdown and by FatalStop.
 using LibraryUnloader = void (*)();

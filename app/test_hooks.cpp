@@ -28,6 +28,9 @@ LRESULT HandleTestHook(const COPYDATASTRUCT* request) {
       ::operator delete(block);
       return TRUE;
     }
+    case kTestHookDropFocus:
+      SetFocus(nullptr);
+      return TRUE;
     case kTestHookApplySkin:
       return HandleApplySkinRequest(bytes, static_cast<uint32_t>(size)) ? TRUE : FALSE;
     default:

@@ -10,5 +10,6 @@
 constexpr ULONG_PTR kTestHookFatalStop = 0x51564653;    // 'QVFS': int32 error number, then the message bytes
 constexpr ULONG_PTR kTestHookAllocate = 0x5156414C;     // 'QVAL': uint32 byte count to allocate
 constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B;    // 'QVSK': int32 skin number for ApplySkin
+constexpr ULONG_PTR kTestHookDropFocus = 0x5156444F;    // 'QVDO': no data; the thread is left without a focus window
 
 LRESULT HandleTestHook(const COPYDATASTRUCT* request);

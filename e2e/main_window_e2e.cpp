@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "e2e/driver.h"
+#include "testsupport/loopback_server.h"
 
 using namespace e2e;
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004, kWebView1 = 1005;
 constexpr ULONG_PTR kTestHookFatalStop = 0x51564653;
 constexpr ULONG_PTR kTestHookAllocate = 0x5156414C;
+constexpr ULONG_PTR kTestHookDropFocus = 0x5156444F;
 
 void ExpectExitsWith(Program& program, DWORD code) {
   ASSERT_TRUE(program.waitForExit(10000)) << "the program did not end";
@@ -157,16 +159,41 @@ TEST(MainWindowTest, TabCyclesThroughTheFocusOrder) {
 }
 
 TEST(MainWindowTest, EnterInTheEditBoxDoesNothing) {
-  Program program;
+  loopback::Server server(loopback::Reply::WithBody(""));
+  Program program({L"", {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/"))}});
   const HWND window = program.mainWindow();
   Bring(window);
   TypeText(L"abc");
   PressKey(VK_RETURN);
-  Sleep(300);
-  EXPECT_TRUE(program.running());
+  TypeText(L"d");  // handled after Enter: once it shows, Enter has been handled
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(program.control(kEditBox1)) == L"abcd"; }));
   EXPECT_EQ(FocusedWindow(window), program.control(kEditBox1));
-  EXPECT_EQ(WindowText(program.control(kEditBox1)), L"abc");
-  EXPECT_EQ(program.waitForOtherWindow(300), nullptr);
+  EXPECT_EQ(program.waitForOtherWindow(0), nullptr);
+  // A query started now is the first request the service sees, unless Enter sent one before it.
+  ClickWindow(program.control(kQueryButton1));
+  ASSERT_TRUE(server.WaitForRequests(1, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.control(kQueryButton1)) != FALSE; }));
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(server.Requests()[0].requestLine, "POST /word/abcd.html HTTP/1.1");
+}
+
+// However the focus got lost, Tab brings it back to the edit box and Esc still closes the window.
+TEST(MainWindowTest, TabAndEscWorkWhenNoControlHasTheFocus) {
+  Program program;
+  const HWND window = program.mainWindow();
+  Bring(window);
+  const auto dropFocus = [&] {
+    COPYDATASTRUCT request = {kTestHookDropFocus, 0, nullptr};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request), SMTO_NORMAL, 5000, &result);
+    return FocusedWindow(window) == nullptr;
+  };
+  ASSERT_TRUE(dropFocus());
+  PressKey(VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(window) == program.control(kEditBox1); }, 3000));
+  ASSERT_TRUE(dropFocus());
+  PressKey(VK_ESCAPE);
+  ExpectExitsWith(program, 0);
 }
 
 TEST(MainWindowTest, EscInTheEditBoxEndsTheProgramWithZero) {

@@ -69,6 +69,14 @@ bool ConnectionFailed(DWORD error) {
   return error == ERROR_INTERNET_CANNOT_CONNECT || error == ERROR_INTERNET_NAME_NOT_RESOLVED;
 }
 
+// How much the next read asks for. A read waits until it has filled what it asked for, so asking for
+// no more than has arrived lets the loop come round while a slow server trickles its page.
+DWORD NextReadSize(HINTERNET request) {
+  DWORD available = 0;
+  if (!InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) return kReadChunk;
+  return available < kReadChunk ? available : kReadChunk;
+}
+
 // Reads until a read delivers nothing or fails. Pieces are appended to one growing buffer, so the
 // whole body costs linear time.
 std::string ReadBody(HINTERNET request) {
@@ -77,7 +85,9 @@ std::string ReadBody(HINTERNET request) {
   while (count > 0) {
     ByteSet buffer = BlankByteSet(kReadChunk);
     ProcessPendingEvents();
-    if (!InternetReadFile(request, buffer.data(), kReadChunk, &count)) count = 0;
+    // The window was closed meanwhile: the transfer counts as broken off, so the program can end.
+    if (LastWindowClosed()) break;
+    if (!InternetReadFile(request, buffer.data(), NextReadSize(request), &count)) count = 0;
     body.append(reinterpret_cast<const char*>(buffer.data()), count);
   }
   return body;

@@ -7,5 +7,7 @@ int calls = 0;
 }
 
 void ProcessPendingEvents() { ++calls; }
+// No window here: the shell's answer while the event loop has not run.
+bool LastWindowClosed() { return false; }
 int PendingEventsCalls() { return calls; }
 void ResetPendingEventsCalls() { calls = 0; }

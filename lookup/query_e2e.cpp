@@ -1,8 +1,10 @@
 // The keyword query and the help page, through the real quorvane.exe against loopback servers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
@@ -37,7 +39,24 @@ struct QueryFixture {
   bool WaitForViewText(const std::wstring& text, DWORD timeoutMs = 5000) {
     return WaitUntil([&] { return WindowText(view()) == text; }, timeoutMs);
   }
+  void ShowHelp() {
+    Bring(program.mainWindow());
+    ClickWindow(program.control(kHelpButton2));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(view()).find(L"使用帮助") != std::wstring::npos; }));
+  }
+  bool WaitForFocus(int id) {
+    return WaitUntil([&] { return FocusedWindow(program.mainWindow()) == program.control(id); }, 3000);
+  }
 };
+
+// How many times `line` appears in the trace.
+size_t CountLines(const std::string& trace, const std::string& line) {
+  size_t count = 0;
+  for (size_t at = trace.find(line + "\r\n"); at != std::string::npos; at = trace.find(line + "\r\n", at + 1)) {
+    if (at == 0 || trace[at - 1] == '\n') ++count;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -71,11 +90,11 @@ TEST(QueryTest, PagesWithoutAFourthBlockGiveAnEmptyPage) {
   };
   for (const Case& c : cases) {
     QueryFixture f(loopback::Reply::WithBody(c.page));
+    f.ShowHelp();  // replaced by the query's result, even an empty one
     f.Query(L"x");
     ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
+    EXPECT_TRUE(f.WaitForViewText(c.shown)) << WindowText(f.view());
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
-    Sleep(200);
-    EXPECT_EQ(WindowText(f.view()), c.shown);
   }
 }
 
@@ -100,12 +119,16 @@ TEST(QueryTest, FailedRequestsLeaveAnEmptyPageAndTheButtonEnabled) {
 TEST(QueryTest, RefusedConnectionGivesAnEmptyPage) {
   const std::string base = "http://127.0.0.1:" + std::to_string(loopback::Server::PortWithNoListener()) + "/word/";
   Program program(LaunchOptions{L"", {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(base)}});
+  const HWND view = program.control(kWebView1);
   Bring(program.mainWindow());
+  // The help page first, so that an empty view shows that the query wrote its (empty) result.
+  ClickWindow(program.control(kHelpButton2));
+  ASSERT_TRUE(WaitUntil([&] { return !WindowText(view).empty(); }));
   ClickWindow(program.control(kEditBox1));
   TypeText(L"x");
   ClickWindow(program.control(kQueryButton1));
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.control(kQueryButton1)) != FALSE; }, 20000));
-  EXPECT_EQ(WindowText(program.control(kWebView1)), L"");
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(view).empty(); }, 20000)) << WindowText(view);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.control(kQueryButton1)) != FALSE; }));
   EXPECT_TRUE(program.running());
 }
 
@@ -152,11 +175,16 @@ TEST(QueryTest, HelpPageShowsAndAQueryReplacesIt) {
   EXPECT_TRUE(f.WaitForViewText(L"block"));
 }
 
-TEST(QueryTest, ClosingTheWindowDuringASlowQueryEndsNormally) {
+// A service that sends its headers and then one byte every 200 ms never runs into a time-out. Closing
+// the window while it trickles ends the read at its next turn and the process at once.
+TEST(QueryTest, ClosingTheWindowDuringATricklingTransferEndsTheProgramAtOnce) {
   TempFolder folder;
   const std::wstring trace = folder.file(L"trace.txt");
-  std::string page = Page(5);
-  loopback::Server server(loopback::Reply::ChunkedPieces({{page.substr(0, 20), 0, nullptr}, {page.substr(20), 1500, nullptr}}));
+  std::vector<loopback::Piece> pieces;
+  for (int i = 0; i < 3000; ++i) pieces.emplace_back("x", 200);  // ten minutes of page
+  loopback::Reply reply;
+  reply.pieces = std::move(pieces);
+  loopback::Server server(std::move(reply));
   Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
                                                 L"QUORVANE_TRACE=" + trace}});
   Bring(program.mainWindow());
@@ -164,12 +192,49 @@ TEST(QueryTest, ClosingTheWindowDuringASlowQueryEndsNormally) {
   TypeText(L"c");
   ClickWindow(program.control(kQueryButton1));
   ASSERT_TRUE(server.WaitForRequests(1, 5000));
+  // Well into the transfer: the button stays disabled until it ends.
+  ASSERT_FALSE(WaitUntil([&] { return IsWindowEnabled(program.control(kQueryButton1)) != FALSE; }, 2000));
+
+  LARGE_INTEGER frequency, closed, ended;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&closed);
   PostMessageW(program.mainWindow(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(program.waitForExit(10000));
+  ASSERT_TRUE(program.waitForExit(10000)) << "still running with the window closed";
+  QueryPerformanceCounter(&ended);
+  const double ms = 1000.0 * static_cast<double>(ended.QuadPart - closed.QuadPart) / static_cast<double>(frequency.QuadPart);
+  std::printf("from WM_CLOSE to the process's end: %.0f ms\n", ms);
+  RecordProperty("close_to_exit_ms", static_cast<int>(ms));
   EXPECT_EQ(program.exitCode(), 0u);
   const std::string events = ReadFileBytes(trace);
-  EXPECT_EQ(events.find("ReleaseGlobals"), events.rfind("ReleaseGlobals")) << events;  // once
-  EXPECT_NE(events.find("OleUninitialize"), std::string::npos) << events;
+  EXPECT_EQ(CountLines(events, "ReleaseGlobals"), 1u) << events;
+  EXPECT_EQ(CountLines(events, "OleUninitialize"), 1u) << events;
+}
+
+// A click on 查询, or Space on it, leaves the keyboard working: the focus is in the edit box when the
+// query ends, Tab reaches the enabled button again and Esc ends the program.
+TEST(QueryTest, KeyboardWorksAfterAQueryStartedFromTheButton) {
+  for (const bool withSpace : {false, true}) {
+    SCOPED_TRACE(withSpace ? "Space on the button" : "mouse click");
+    QueryFixture f(loopback::Reply::WithBody(Page(5, "<p>done</p>")));
+    Bring(f.program.mainWindow());
+    ClickWindow(f.program.control(kEditBox1));
+    TypeText(L"k");
+    if (withSpace) {
+      PressKey(VK_TAB);
+      ASSERT_TRUE(f.WaitForFocus(kQueryButton1));
+      PressKey(VK_SPACE);
+    } else {
+      ClickWindow(f.program.control(kQueryButton1));
+    }
+    ASSERT_TRUE(f.WaitForViewText(L"done"));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
+    EXPECT_TRUE(f.WaitForFocus(kEditBox1));
+    PressKey(VK_TAB);
+    EXPECT_TRUE(f.WaitForFocus(kQueryButton1));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(f.program.waitForExit(10000));
+    EXPECT_EQ(f.program.exitCode(), 0u);
+  }
 }
 
 TEST(ViewTest, SelectAllAndCopyPutTheTextOnTheClipboard) {
