@@ -16,8 +16,7 @@ void InitGlobals() {
 void ReleaseGlobals() {
   TestTrace("ReleaseGlobals");
   PageText = Text();
-  Matcher.reset();
-  TestTrace("Matcher CoUninitialize");
+  Matcher.reset();  // traces its CoUninitialize
   if (ResultDocument) ResultDocument->Clear();
   ResultDocument.reset();
   TestTrace("ResultDocument released");

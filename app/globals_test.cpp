@@ -89,6 +89,7 @@ TEST_F(GlobalsTest, StartOutEmpty) {
   EXPECT_TRUE(ResultDocument->IsEmpty());
   ReleaseGlobals();
   OleUninitialize();
+  EXPECT_FALSE(ComLibraryOpen()) << "the matcher's reference on COM outlived it";
   EXPECT_EQ(ReadAll(trace_), "ReleaseGlobals\r\nMatcher CoUninitialize\r\nResultDocument released\r\n");
 }
 
@@ -100,6 +101,7 @@ TEST_F(GlobalsTest, DocumentIsReleasedAfterTheMatcherWhileComIsOpen) {
   ReleaseGlobals();
   EXPECT_TRUE(ComLibraryOpen()) << "the shell's apartment outlives the globals";
   OleUninitialize();
+  EXPECT_FALSE(ComLibraryOpen()) << "the matcher's reference on COM outlived it";
   EXPECT_EQ(ReadAll(trace_),
             "ReleaseGlobals\r\nMatcher CoUninitialize\r\ndocument freed, COM open\r\nResultDocument released\r\n");
 }

@@ -20,7 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (host.view().size() > url.size()) std::abort();
   (void)UrlPort(input);
 
-  if (UrlHasNoLineBreak(input) != (url.find_first_of("\r\n") == std::string_view::npos)) std::abort();
+  // A URL passes exactly when no byte of it is a CR or LF; one that passes cannot break the Referer
+  // line it goes into.
+  bool breakByte = false;
+  for (const char c : url) breakByte = breakByte || c == '\r' || c == '\n';
+  if (UrlHasNoLineBreak(input) == breakByte) std::abort();
+  if (!breakByte && !HeaderLinesAreSound(JoinTexts("Referer: ", input, "\r\n"))) std::abort();
   if (HeaderLinesAreSound(input)) {
     std::string rest(url);
     if (rest.rfind("\r\n", 0) == 0 || rest.find("\r\n\r\n") != std::string::npos) std::abort();

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "http/line_breaks.h"
+#include "http/proxy_setting.h"
 #include "http/url_split.h"
 #include "text/byte_set.h"
 #include "win32/scoped.h"
@@ -41,11 +42,9 @@ struct ExchangeHandles {
 };
 
 HINTERNET OpenInternet(const Text* proxy) {
-  if (proxy) {
-    const Text proxyList = JoinTexts("http=", *proxy);
-    return InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PROXY, proxyList.c_str(), "", 0);
-  }
-  return InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
+  const ProxySetting setting = ProxySettingFor(proxy);
+  return InternetOpenA(kUserAgent, setting.viaProxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                       setting.list.c_str(), "", 0);
 }
 
 // Anything but a POST (in any letter case) is sent as a GET.

@@ -272,8 +272,8 @@ TEST(HttpAccessProxyTest, ProxyGivenGoesThroughIt) {
   EXPECT_EQ(target.RequestCount(), 0u);
 }
 
-// The empty proxy text opens the Internet handle in proxy mode with the list "http=", which names
-// no server; WinINet (as Wine implements it) then connects directly.
+// The empty proxy text opens the Internet handle in proxy mode with the list "http=" (see
+// ProxySettingTest), which names no server; WinINet (as Wine implements it) then connects directly.
 TEST(HttpAccessProxyTest, EmptyProxyListNamesNoServer) {
   Server target(Reply::WithBody("from the target"));
   const Text empty;

@@ -12,7 +12,7 @@ namespace {
 TEST(HttpReadPiecesTest, ReadsAtMost512BytesAtATimeAndEndsWithAnEmptyRead) {
   struct Case {
     size_t size;
-    int fewestReads;  // pieces of 512 bytes, and the empty read that ends the loop
+    int reads;  // full pieces of 512 bytes, the rest, then the empty read that ends the loop
   };
   for (const Case c : {Case{1300, 4}, Case{1024, 3}, Case{1, 2}, Case{0, 1}}) {
     SCOPED_TRACE(c.size);
@@ -20,7 +20,8 @@ TEST(HttpReadPiecesTest, ReadsAtMost512BytesAtATimeAndEndsWithAnEmptyRead) {
     loopback::Server server(loopback::Reply::WithBody(body));
     ResetPendingEventsCalls();
     EXPECT_EQ(HttpAccess(Text(server.Url("/big"))).str(), body);
-    EXPECT_GE(PendingEventsCalls(), c.fewestReads);
+    // The body arrives in one write: each read takes all of 512 bytes it can, and an empty read ends.
+    EXPECT_EQ(PendingEventsCalls(), c.reads);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "http/line_breaks.h"
+#include "http/proxy_setting.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ TEST(UrlSplitTest, WorkedTable) {
     EXPECT_EQ(UrlPath(url).str(), c.path);
     EXPECT_EQ(url.str(), c.url);  // never modified
   }
+}
+
+// A proxy given as the empty text still opens the handle in proxy mode, with the list "http=".
+TEST(ProxySettingTest, GivenProxyMeansProxyModeForHttpOnly) {
+  const Text empty, proxy("127.0.0.1:8080");
+  EXPECT_FALSE(ProxySettingFor(nullptr).viaProxy);
+  EXPECT_EQ(ProxySettingFor(nullptr).list.str(), "");
+  EXPECT_TRUE(ProxySettingFor(&empty).viaProxy);
+  EXPECT_EQ(ProxySettingFor(&empty).list.str(), "http=");
+  EXPECT_TRUE(ProxySettingFor(&proxy).viaProxy);
+  EXPECT_EQ(ProxySettingFor(&proxy).list.str(), "http=127.0.0.1:8080");
 }
 
 TEST(LineBreaksTest, UrlWithCrOrLfIsRefused) {

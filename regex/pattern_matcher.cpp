@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "app/test_trace.h"
 #include "regex/code_page.h"
 #include "regex/match_position.h"
 
@@ -31,6 +32,7 @@ PatternMatcher::~PatternMatcher() {
   Matches.Clear();
   Subject.Clear();
   CoUninitialize();
+  TestTrace("Matcher CoUninitialize");
 }
 
 std::unique_ptr<PatternMatcher> PatternMatcher::Copy() const {

@@ -272,9 +272,15 @@ TEST(PatternMatcherBadInput, InvalidBytesInTheSubject) {
   const Text subject("\x81\x20" "ab\xFF" "<div id=\"main\">x</div>\x80" "ab\xD6");
   ASSERT_TRUE(m.Create("ab", subject));
   EXPECT_EQ(m.MatchCount(), 2);
+  // The invalid pair 81 20 turns into one unit, so the engine's index is one short of the byte
+  // offset: x at byte 20 is reported at 19; the second ab's search starts at the byte 80, read as a
+  // lead byte together with the a, and passes over the match (-2).
   int32_t position = 99;
   EXPECT_EQ(m.MatchText(2, &position), Text("ab"));
-  EXPECT_GE(position, -2);
+  EXPECT_EQ(position, -2);
+  ASSERT_TRUE(m.Create("x", subject));
+  EXPECT_EQ(m.MatchText(1, &position), Text("x"));
+  EXPECT_EQ(position, 19);
   ASSERT_TRUE(m.Create(kMainBlock, subject));
   EXPECT_EQ(m.MatchText(1), Text("<div id=\"main\">x</div>"));
   ASSERT_TRUE(m.Create("ab", "ab\xD6"));

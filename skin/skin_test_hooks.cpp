@@ -20,8 +20,13 @@ namespace {
 // The file that receives one line per attach.
 constexpr char kSkinTrace[] = "QUORVANE_SKIN_TRACE";
 
-// Whether `address` lies in a block of the C runtime's heap (or the process heap) that is in use.
-bool HeapBlockInUse(uintptr_t address) {
+enum class HeapBlock { InUse, Free, NotFound };
+
+// The state of the block of the C runtime's heap (or the process heap) that holds `address`. A block
+// spans its header (cbOverhead bytes before lpData) and its data: a free block's header is larger
+// than a busy one's, so a freed block's old data address can lie in the header of the free block
+// now in its place. An address in neither heap is not reported as freed.
+HeapBlock HeapBlockAt(uintptr_t address) {
   const HANDLE heaps[] = {reinterpret_cast<HANDLE>(_get_heap_handle()), GetProcessHeap()};
   for (HANDLE heap : heaps) {
     if (!heap || !HeapLock(heap)) continue;
@@ -29,15 +34,15 @@ bool HeapBlockInUse(uintptr_t address) {
     bool found = false, busy = false;
     while (!found && HeapWalk(heap, &entry)) {
       const auto start = reinterpret_cast<uintptr_t>(entry.lpData);
-      if (address >= start && address < start + entry.cbData) {
+      if (address >= start - entry.cbOverhead && address < start + entry.cbData) {
         found = true;
         busy = entry.wFlags & PROCESS_HEAP_ENTRY_BUSY;
       }
     }
     HeapUnlock(heap);
-    if (found) return busy;
+    if (found) return busy ? HeapBlock::InUse : HeapBlock::Free;
   }
-  return false;
+  return HeapBlock::NotFound;
 }
 
 std::string Hex(const uint8_t* bytes, size_t n) {
@@ -65,7 +70,7 @@ void TestCutEngineWrite(void* file, const uint8_t* bytes, uint32_t done, uint32_
 
 void TraceSkinAttach(uint32_t handedOver) {
   // Asked first, before anything else allocates and could be handed the freed block again.
-  const bool released = handedOver == 0 || !HeapBlockInUse(handedOver - ByteSet::kHeaderSize);
+  const bool released = handedOver == 0 || HeapBlockAt(handedOver - ByteSet::kHeaderSize) == HeapBlock::Free;
   const HMODULE engine = ExternalRowOf(kSkinHAttachRes).module;
   const auto report = reinterpret_cast<SkinReportAttachFunction>(
       reinterpret_cast<void*>(GetProcAddress(engine, "SkinH_ReportAttach")));

@@ -1,0 +1,6 @@
+#include "http/proxy_setting.h"
+
+ProxySetting ProxySettingFor(const Text* proxy) {
+  if (!proxy) return {};
+  return {true, JoinTexts("http=", *proxy)};
+}
