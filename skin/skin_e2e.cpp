@@ -325,6 +325,28 @@ COLORREF PixelBecomes(int x, int y, COLORREF expected) {
 
 #define EXPECT_PIXEL(x, y, colour) EXPECT_EQ(PixelBecomes((x), (y), (colour)), (colour)) << "at " << (x) << "," << (y)
 
+// The pixel once the mouse rests at `at` and the part under it is drawn hot. The pointer is nudged by
+// a pixel at every look: a move that reached the window while an earlier press still held the mouse
+// captured is not seen by the part, and no hover would follow without another move.
+COLORREF HoverPixelBecomes(POINT at, int x, int y, COLORREF expected) {
+  COLORREF seen = CLR_INVALID;
+  int nudge = 0;
+  WaitUntil([&] {
+    MoveMouse(at.x + (nudge++ & 1), at.y);
+    return (seen = ScreenPixel(x, y)) == expected;
+  }, 3000);
+  return seen;
+}
+
+#define EXPECT_HOVER_PIXEL(at, x, y, colour) \
+  EXPECT_EQ(HoverPixelBecomes((at), (x), (y), (colour)), (colour)) << "at " << (x) << "," << (y)
+
+// No window of the program's GUI thread holds the mouse captured: a press has been let go.
+bool CaptureReleased(HWND window) {
+  GUITHREADINFO info = {sizeof(info)};
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndCapture == nullptr;
+}
+
 TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
   using skin::Colour;
   TempFolder folder;
@@ -367,25 +389,25 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
 
   // Caption buttons: hot, pressed, and a press dragged off that does nothing.
   const POINT close = Centre(l.close), minimize = Centre(l.minimize);
-  MoveMouse(close.x, close.y);
-  EXPECT_PIXEL(l.close.left + 3, close.y, SkinColour(Colour::CloseButtonHot));
-  MoveMouse(minimize.x, minimize.y);
-  EXPECT_PIXEL(l.minimize.left + 3, minimize.y, SkinColour(Colour::CaptionButtonHot));
+  EXPECT_HOVER_PIXEL(close, l.close.left + 3, close.y, SkinColour(Colour::CloseButtonHot));
+  EXPECT_HOVER_PIXEL(minimize, l.minimize.left + 3, minimize.y, SkinColour(Colour::CaptionButtonHot));
   EXPECT_PIXEL(l.close.left + 3, close.y, SkinColour(Colour::CaptionActiveTop));
   MouseButton(minimize.x, minimize.y, true);
   EXPECT_PIXEL(l.minimize.left + 3, minimize.y, SkinColour(Colour::CaptionButtonPressed));
   MoveMouse(rc.left + 400, rc.top + 200);
   EXPECT_PIXEL(l.minimize.left + 3, minimize.y, SkinColour(Colour::CaptionActiveTop));
   MouseButton(rc.left + 400, rc.top + 200, false);
-  Sleep(200);
+  ASSERT_TRUE(WaitUntil([&] { return CaptureReleased(window); })) << "the release was not handled";
   EXPECT_FALSE(IsIconic(window));
 
   // Push buttons: hot, pressed (let go elsewhere: no click), focused, disabled.
   const int queryX = (query.left + query.right) / 2;
-  MoveMouse(queryX, query.top + 10);
-  EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonHotBorder));
+  EXPECT_HOVER_PIXEL((POINT{queryX, query.top + 10}), queryX, query.top, SkinColour(Colour::ButtonHotBorder));
   MouseButton(queryX, query.top + 10, true);
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonPressedBorder));
+  // Let go only once the button has seen the pointer leave it (it lets its pushed look go).
+  MoveMouse(rc.left + 400, rc.top + 200);
+  ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(queryX, query.top) != SkinColour(Colour::ButtonPressedBorder); }));
   MouseButton(rc.left + 400, rc.top + 200, false);
   EXPECT_EQ(run.program->waitForOtherWindow(300), nullptr) << "the dragged-off press clicked";
   // The press gave the button the focus, which the edit box's border shows it lost.
