@@ -32,7 +32,8 @@ TEST(FatalMessageTest, LaysOutHeadingNumberAndMessage) {
             "运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n");
   EXPECT_EQ(FatalMessageText("", -3).str(), "运行时出错!\r\n\r\n错误代码：-3\r\n\r\n");
   EXPECT_EQ(FatalMessageText("", 0).str(), "运行时出错!\r\n\r\n");
-  EXPECT_EQ(OutOfMemoryMessage(2147483632u).str(), "分配 2147483632 字节内存失败!");
+  EXPECT_EQ(OutOfMemoryMessage(2147483632).str(), "分配 2147483632 字节内存失败!");
+  EXPECT_EQ(OutOfMemoryMessage(static_cast<int32_t>(0xFFFFFFF0u)).str(), "分配 -16 字节内存失败!");
 }
 
 namespace {

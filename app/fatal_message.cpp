@@ -9,6 +9,6 @@ Text FatalMessageText(const Text& message, int32_t errorNumber) {
   return Text(text);
 }
 
-Text OutOfMemoryMessage(uint32_t byteCount) {
+Text OutOfMemoryMessage(int32_t byteCount) {
   return JoinTexts("分配 ", std::to_string(byteCount), " 字节内存失败!");
 }

@@ -152,6 +152,8 @@ bool CreateControls(HWND window) {
                                    instance, nullptr);
     if (!control) return false;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The edit box has no limit of its own: 0 sets the system's maximum instead of the default 30 000.
+    if (c.id == kEditBox1) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = control;
   }

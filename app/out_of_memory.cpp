@@ -8,7 +8,7 @@
 
 namespace {
 
-[[noreturn]] void OutOfMemory(std::size_t size) { FatalStop(OutOfMemoryMessage(static_cast<uint32_t>(size))); }
+[[noreturn]] void OutOfMemory(std::size_t size) { FatalStop(OutOfMemoryMessage(static_cast<int32_t>(size))); }
 
 void* Allocate(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -128,7 +128,7 @@ Program::Program(const LaunchOptions& options) {
     ownFolder_ = std::make_unique<TempFolder>();
     folder_ = ownFolder_->path();
   }
-  const std::wstring exe = folder_ + L"\\quorvane.exe";
+  const std::wstring exe = folder_ + L"\\" + options.fileName;
   if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES &&
       !CopyFileW((BinDirectory() + L"\\quorvane.exe").c_str(), exe.c_str(), TRUE)) {
     throw std::runtime_error("cannot copy quorvane.exe");

@@ -33,6 +33,7 @@ struct LaunchOptions {
   std::wstring folder;                // where quorvane.exe is copied to and run; empty: a fresh TempFolder
   std::vector<std::wstring> environment;  // extra NAME=value entries
   bool waitForMainWindow = true;      // wait until the main window is visible
+  std::wstring fileName = L"quorvane.exe";  // the name the copy is given
 };
 
 class Program {

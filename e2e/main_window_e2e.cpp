@@ -122,6 +122,14 @@ TEST(MainWindowTest, WindowAndControlsAsDefined) {
     EXPECT_TRUE(buttonStyle & BS_MULTILINE);
   }
   EXPECT_TRUE(GetWindowLongW(program.control(kEditBox1), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  // No length limit of its own: the system's maximum for a one-line edit box.
+  const HWND probe = CreateWindowExW(0, L"EDIT", L"", ES_AUTOHSCROLL, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(probe);
+  SendMessageW(probe, EM_SETLIMITTEXT, 0, 0);
+  const LRESULT systemMaximum = SendMessageW(probe, EM_GETLIMITTEXT, 0, 0);
+  DestroyWindow(probe);
+  EXPECT_GT(systemMaximum, 30000);
+  EXPECT_EQ(SendMessageW(program.control(kEditBox1), EM_GETLIMITTEXT, 0, 0), systemMaximum);
   // The stacking order follows the definition: 按钮2, 彗星网页框1, 标签1, 按钮1, 编辑框1.
   HWND child = GetWindow(window, GW_CHILD);
   for (int id : {kHelpButton2, kWebView1, kLabel1, kQueryButton1, kEditBox1}) {
@@ -269,14 +277,20 @@ TEST(MainWindowTest, FatalStopShowsTheErrorBoxAndEndsWithMinusOne) {
 }
 
 TEST(MainWindowTest, RunningOutOfMemoryEndsThroughTheErrorBox) {
-  Program program;
-  const uint32_t tooMuch = 0x7FFFFFF0u;
-  std::thread sender = SendHook(program.mainWindow(), kTestHookAllocate,
-                                std::string(reinterpret_cast<const char*>(&tooMuch), sizeof(tooMuch)));
-  const HWND box = program.waitForOtherWindow();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(MessageBoxText(box), L"运行时出错!\r\n\r\n错误信息：分配 2147483632 字节内存失败!\r\n");
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  ExpectExitsWith(program, static_cast<DWORD>(-1));
-  sender.join();
+  // The count is printed as the message's %d reads it: signed.
+  struct Case {
+    uint32_t tooMuch;
+    std::wstring count;
+  } cases[] = {{0x7FFFFFF0u, L"2147483632"}, {0xFFFFFFF0u, L"-16"}};
+  for (const Case& c : cases) {
+    Program program;
+    std::thread sender = SendHook(program.mainWindow(), kTestHookAllocate,
+                                  std::string(reinterpret_cast<const char*>(&c.tooMuch), sizeof(c.tooMuch)));
+    const HWND box = program.waitForOtherWindow();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageBoxText(box), L"运行时出错!\r\n\r\n错误信息：分配 " + c.count + L" 字节内存失败!\r\n");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ExpectExitsWith(program, static_cast<DWORD>(-1));
+    sender.join();
+  }
 }

@@ -165,6 +165,18 @@ TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
   EXPECT_TRUE(IsWindowEnabled(f.program.control(kQueryButton1)));
 }
 
+// The help page's address holds the executable's file name, escaped: "#" and "%" are not read as a
+// fragment and an escape.
+TEST(QueryTest, HelpPageShowsWhateverTheExecutableIsCalled) {
+  for (const wchar_t* name : {L"q#1%41.exe", L"帮助 %.exe"}) {
+    Program program(LaunchOptions{L"", {}, true, name});
+    Bring(program.mainWindow());
+    ClickWindow(program.control(kHelpButton2));
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(program.control(kWebView1)).find(L"Quorvane 使用帮助") == 0; }))
+        << name << ": " << WindowText(program.control(kWebView1));
+  }
+}
+
 TEST(QueryTest, HelpPageShowsAndAQueryReplacesIt) {
   QueryFixture f(loopback::Reply::WithBody(Page(5, "<p>block</p>")));
   Bring(f.program.mainWindow());

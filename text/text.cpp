@@ -70,6 +70,28 @@ std::string NarrowFullWidth(std::string_view in) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Whether `number` (digits [. digits] [(e|E) [sign] digits], out of the double's range) went over
+// rather than under: the power of ten of its first significant digit, mantissa and exponent
+// together, is not negative.
+bool GoesOver(std::string_view number) {
+  const size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    size_t j = e + 1;
+    const bool negative = j < number.size() && number[j] == '-';
+    if (j < number.size() && (number[j] == '+' || number[j] == '-')) ++j;
+    // Saturated: far beyond any digit count the mantissa can have.
+    for (; j < number.size(); ++j) exponent = std::min<int64_t>(exponent * 10 + (number[j] - '0'), int64_t{1} << 50);
+    if (negative) exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;  // all zeros: never out of range
+  const int64_t lead = first < point ? static_cast<int64_t>(point - first) - 1 : -static_cast<int64_t>(first - point);
+  return lead + exponent >= 0;
+}
+
 // Reads [sign] digits [. digits] [(e|E) [sign] digits] from the start of s; 0 when no number.
 double ReadDecimal(std::string_view s) {
   size_t i = 0;
@@ -96,10 +118,8 @@ double ReadDecimal(std::string_view s) {
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + end, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
-    // Too large gives infinity, too small gives zero, as strtod does.
-    const auto e = s.find_first_of("eE", start);
-    const bool tiny = e != std::string_view::npos && e < end && s.substr(e + 1, 1) == "-";
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    // Too large gives infinity, too small gives zero, as reading the number exactly would.
+    value = GoesOver(s.substr(start, end - start)) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc()) {
     value = 0.0;
   }

@@ -105,6 +105,21 @@ TEST(TextTest, TextToNumber) {
   for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.t), c.expected) << c.t.str();
 }
 
+// Out of range: the digits and the exponent together decide whether the value went over or under.
+TEST(TextTest, TextToNumberOutOfRange) {
+  const std::string zeros(400, '0'), digits = "1" + zeros;
+  struct Case {
+    std::string t;
+    double expected;
+  } cases[] = {
+      {"0." + zeros + "1", 0},        {"-0." + zeros + "1", -0.0},  {digits + "e-1", INFINITY},
+      {digits, INFINITY},             {"0." + zeros + "1e500", 1e99}, {"0.1e-400", 0},
+      {"1e-99999999999999999999", 0}, {"1e99999999999999999999", INFINITY},
+      {"." + zeros + "7e-1", 0},      {digits + "e-390", 1e10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextToNumber(Text(c.t)), c.expected) << c.t.substr(0, 20);
+}
+
 TEST(TextTest, TruncateAndIntegerToText) {
   EXPECT_EQ(TruncateToInteger(2.9), 2);
   EXPECT_EQ(TruncateToInteger(-2.9), -2);
