@@ -12,6 +12,7 @@
 #include "browser/html_layout.h"
 #include "browser/html_paint.h"
 #include "browser/web_view_document.h"
+#include "browser/web_view_drop.h"
 #include "browser/web_view_gdi.h"
 #include "browser/web_view_loader.h"
 
@@ -55,7 +56,8 @@ class WebView final : public DocumentHost {
     SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE));
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // Silent: the view has no dialog of its own. Offline: the loader reads only local pages.
-    // Drop target: a dropped file is navigated to.
+    // Drop target: a dropped link, text or file is navigated to. Files dropped the old way too.
+    RegisterViewDropTarget(hwnd_);
     DragAcceptFiles(hwnd_, TRUE);
     // Not registered as a browser: nothing outside the program can find it by a frame name.
     ShowScrollBar(hwnd_, SB_VERT, TRUE);
@@ -87,6 +89,7 @@ class WebView final : public DocumentHost {
         Create();
         return 0;
       case WM_DESTROY:
+        RevokeDragDrop(hwnd_);
         if (document_) document_->Detach();
         document_.reset();
         return 0;

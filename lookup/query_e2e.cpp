@@ -1,12 +1,18 @@
 // The keyword query and the help page, through the real quorvane.exe against loopback servers.
 #include <gtest/gtest.h>
 
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/driver.h"
+#include "win32/scoped.h"
 #include "testsupport/loopback_server.h"
 
 using namespace e2e;
@@ -58,6 +64,92 @@ size_t CountLines(const std::string& trace, const std::string& line) {
   return count;
 }
 
+
+// What another program offers when a link or text is dragged from it: one format in global memory.
+class DraggedData final : public IDataObject {
+ public:
+  DraggedData(CLIPFORMAT format, std::string bytes) : format_(format), bytes_(std::move(bytes)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IDataObject) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDataObject*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* request, STGMEDIUM* medium) override {
+    if (QueryGetData(request) != S_OK) return DV_E_FORMATETC;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+    if (!memory) return E_OUTOFMEMORY;
+    std::memcpy(GlobalLock(memory), bytes_.data(), bytes_.size());
+    GlobalUnlock(memory);
+    *medium = {};
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* request) override {
+    return request && request->cfFormat == format_ && (request->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    FORMATETC format = {format_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return SHCreateStdEnumFmtEtc(1, &format, out);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  CLIPFORMAT format_;
+  std::string bytes_;
+  ULONG references_ = 1;
+};
+
+// Lets go as soon as a drop target under the pointer has taken the data (the feedback names an
+// effect); gives the drag up after a while without one.
+class DropWhenTaken final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IDropSource) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDropSource*>(this);
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the test's stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+    if (taken_) return DRAGDROP_S_DROP;
+    return static_cast<LONG>(GetTickCount() - deadline_) > 0 ? DRAGDROP_S_CANCEL : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    taken_ = taken_ || effect != DROPEFFECT_NONE;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+
+ private:
+  bool taken_ = false;
+  DWORD deadline_ = GetTickCount() + 10000;
+};
+
+std::string Utf16Bytes(const std::wstring& text) {
+  return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+}
 }  // namespace
 
 TEST(QueryTest, KeywordRequestOnTheWireAndTheFourthBlockShown) {
@@ -269,4 +361,59 @@ TEST(ViewTest, SelectAllAndCopyPutTheTextOnTheClipboard) {
     return copied == L"复制\tme";
   });
   EXPECT_EQ(copied, L"复制\tme");
+}
+
+// A link or a piece of text dragged from another program onto the view is navigated to.
+TEST(ViewTest, LinkOrTextDroppedOntoTheViewIsNavigatedTo) {
+  TempFolder pages;
+  const std::wstring page = pages.file(L"dropped.html");
+  {
+    const std::string html = "<p>dropped page</p>";
+    ScopedFile file(CreateFileW(page.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), html.data(), static_cast<DWORD>(html.size()), &written, nullptr));
+  }
+  const std::string pageAnsi = Cp936FromUtf16(page);
+  const auto url = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"UniformResourceLocatorW"));
+  const auto urlAnsi = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"UniformResourceLocator"));
+  struct Case {
+    const char* what;
+    CLIPFORMAT format;
+    std::string bytes;
+  } cases[] = {
+      {"link", url, Utf16Bytes(page)},
+      {"link, code page 936", urlAnsi, pageAnsi + '\0'},
+      {"text, first line", CF_UNICODETEXT, Utf16Bytes(L"  " + page + L"  \r\nsecond line")},
+      {"text without a terminator", CF_TEXT, pageAnsi},
+  };
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QueryFixture f(loopback::Reply::WithBody(""));
+    f.ShowHelp();
+    const RECT view = WindowRectOf(f.view());
+    MoveMouse((view.left + view.right) / 2, (view.top + view.bottom) / 2);
+    ASSERT_TRUE(WaitUntil([&] {
+      POINT at;
+      return GetCursorPos(&at) && PtInRect(&view, at);
+    }));
+    const ComPtr<IDataObject> data = ComPtr<IDataObject>::Attach(new DraggedData(c.format, c.bytes));
+    DropWhenTaken source;
+    DWORD effect = DROPEFFECT_NONE;
+    // The drag follows the pointer's moves: the pointer keeps moving a pixel to and fro over the view.
+    std::atomic<bool> dragging{true};
+    std::thread mover([&] {
+      for (int i = 0; dragging; ++i) {
+        MoveMouse((view.left + view.right) / 2 + (i & 1), (view.top + view.bottom) / 2);
+        Sleep(30);
+      }
+    });
+    const HRESULT result = DoDragDrop(data.get(), &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+    dragging = false;
+    mover.join();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    EXPECT_NE(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_TRUE(f.WaitForViewText(L"dropped page")) << WindowText(f.view());
+  }
+  OleUninitialize();
 }
