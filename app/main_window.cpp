@@ -8,9 +8,6 @@
 #include "app/test_hooks.h"
 #include "app/window_geometry.h"
 #include "browser/web_view.h"
-#include "lookup/help.h"
-#include "lookup/query.h"
-#include "skin/skin.h"
 #include "win32/scoped.h"
 
 const wchar_t kMainWindowClassName[] = L"QuorvaneMainWindow";
@@ -46,6 +43,7 @@ const ControlDefinition kControls[] = {
 const int kFocusOrder[] = {kEditBox1, kQueryButton1, kWebView1, kHelpButton2};
 
 struct MainWindowState {
+  MainWindowEvents events;
   HWND window = nullptr;
   HWND lastFocus = nullptr;
   int32_t queryButtonDisabled = 0;
@@ -54,6 +52,10 @@ struct MainWindowState {
 MainWindowState& State() {
   static MainWindowState state;
   return state;
+}
+
+void Raise(void (*handler)()) {
+  if (handler) handler();
 }
 
 HWND Control(int id) { return State().window ? GetDlgItem(State().window, id) : nullptr; }
@@ -170,8 +172,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == kQueryButton1) OnQueryClicked();
-        if (LOWORD(wParam) == kHelpButton2) OnHelpClicked();
+        if (LOWORD(wParam) == kQueryButton1) Raise(state.events.queryClicked);
+        if (LOWORD(wParam) == kHelpButton2) Raise(state.events.helpClicked);
         return 0;
       }
       break;
@@ -231,6 +233,8 @@ bool RegisterMainWindowClasses() {
   return RegisterClassExW(&window) && RegisterClassExW(&label);
 }
 
+void BindMainWindowEvents(const MainWindowEvents& events) { State().events = events; }
+
 bool LoadMainWindow() {
   const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
   const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
@@ -242,7 +246,7 @@ bool LoadMainWindow() {
     DestroyWindow(window);
     return false;
   }
-  OnMainWindowCreated();
+  Raise(State().events.created);
   if (IsWindow(window)) {
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -21,6 +21,15 @@ extern const wchar_t kMainWindowClassName[];
 // Registers the classes of the main window and the label.
 bool RegisterMainWindowClasses();
 
+// The window's events. The handlers live above the shell; they are bound where the program is put
+// together, before the window is loaded. An event without a handler does nothing.
+struct MainWindowEvents {
+  void (*created)() = nullptr;       // the window and its controls exist, still hidden
+  void (*queryClicked)() = nullptr;  // 按钮1
+  void (*helpClicked)() = nullptr;   // 按钮2
+};
+void BindMainWindowEvents(const MainWindowEvents& events);
+
 // Creates the window and its controls hidden, runs the created event, then shows the window.
 // False when the window cannot be created.
 bool LoadMainWindow();

@@ -3,11 +3,27 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "app/shell.h"
-#include "skin/skin_test_hooks.h"
 
 #ifdef QUORVANE_TEST_HOOKS
+namespace {
+
+struct BoundHook {
+  ULONG_PTR kind;
+  TestHookHandler handler;
+};
+
+std::vector<BoundHook>& BoundHooks() {
+  static std::vector<BoundHook> hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void BindTestHook(ULONG_PTR kind, TestHookHandler handler) { BoundHooks().push_back({kind, handler}); }
+
 LRESULT HandleTestHook(const COPYDATASTRUCT* request) {
   if (!request) return FALSE;
   const auto* bytes = static_cast<const char*>(request->lpData);
@@ -31,12 +47,13 @@ LRESULT HandleTestHook(const COPYDATASTRUCT* request) {
     case kTestHookDropFocus:
       SetFocus(nullptr);
       return TRUE;
-    case kTestHookApplySkin:
-      return HandleApplySkinRequest(bytes, static_cast<uint32_t>(size)) ? TRUE : FALSE;
     default:
+      for (const BoundHook& hook : BoundHooks())
+        if (hook.kind == request->dwData) return hook.handler(bytes, static_cast<uint32_t>(size)) ? TRUE : FALSE;
       return FALSE;
   }
 }
 #else
+void BindTestHook(ULONG_PTR, TestHookHandler) {}
 LRESULT HandleTestHook(const COPYDATASTRUCT*) { return FALSE; }
 #endif

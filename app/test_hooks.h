@@ -13,3 +13,7 @@ constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B;    // 'QVSK': int32 skin nu
 constexpr ULONG_PTR kTestHookDropFocus = 0x5156444F;    // 'QVDO': no data; the thread is left without a focus window
 
 LRESULT HandleTestHook(const COPYDATASTRUCT* request);
+
+// A request handled above the shell, bound where the program is put together: true when handled.
+using TestHookHandler = bool (*)(const void* payload, uint32_t size);
+void BindTestHook(ULONG_PTR kind, TestHookHandler handler);

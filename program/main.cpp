@@ -1,0 +1,19 @@
+// Where the program is put together: the shell's window events and test requests are bound to the
+// handlers of the subsystems above it, then the shell runs the tool's whole life.
+#include <windows.h>
+
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "app/test_hooks.h"
+#include "lookup/help.h"
+#include "lookup/query.h"
+#include "skin/skin.h"
+#include "skin/skin_test_hooks.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  BindMainWindowEvents({OnMainWindowCreated, OnQueryClicked, OnHelpClicked});
+  BindTestHook(kTestHookApplySkin, HandleApplySkinRequest);
+  const int exitCode = StartProgram();
+  ShutDownProgram();
+  return exitCode;
+}
