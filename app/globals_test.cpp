@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/test_trace.h"
+#include "win32/com_unknown.h"
 
 namespace {
 
@@ -20,25 +21,10 @@ bool ComLibraryOpen() {
 }
 
 // A document object that records its final release in the trace, with the state of COM at that time.
-class TracedDocument final : public IDispatch {
+class TracedDocument final : public ComUnknown<IDispatch> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      TestTrace(ComLibraryOpen() ? "document freed, COM open" : "document freed, COM closed");
-      delete this;
-    }
-    return left;
+  ~TracedDocument() override {
+    TestTrace(ComLibraryOpen() ? "document freed, COM open" : "document freed, COM closed");
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -49,9 +35,6 @@ class TracedDocument final : public IDispatch {
                                    UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-
- private:
-  ULONG references_ = 1;
 };
 
 std::string ReadAll(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/web_view.h"
+#include "win32/com_unknown.h"
 #include "win32/scoped.h"
 
 namespace {
@@ -110,26 +111,9 @@ DWORD LinkEffect(DWORD allowed) {
   return DROPEFFECT_NONE;
 }
 
-class ViewDropTarget final : public IDropTarget {
+class ViewDropTarget final : public ComUnknown<IDropTarget> {
  public:
   explicit ViewDropTarget(HWND view) : view_(view) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDropTarget) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
     accepting_ = data && !DroppedAddress(data).empty();
@@ -157,7 +141,6 @@ class ViewDropTarget final : public IDropTarget {
   }
 
   HWND view_;
-  ULONG references_ = 1;
   bool accepting_ = false;
 };
 

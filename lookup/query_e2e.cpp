@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "win32/com_unknown.h"
 #include "win32/scoped.h"
 #include "testsupport/loopback_server.h"
 
@@ -66,24 +67,9 @@ size_t CountLines(const std::string& trace, const std::string& line) {
 
 
 // What another program offers when a link or text is dragged from it: one format in global memory.
-class DraggedData final : public IDataObject {
+class DraggedData final : public ComUnknown<IDataObject> {
  public:
   DraggedData(CLIPFORMAT format, std::string bytes) : format_(format), bytes_(std::move(bytes)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IDataObject) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* request, STGMEDIUM* medium) override {
     if (QueryGetData(request) != S_OK) return DV_E_FORMATETC;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
@@ -116,7 +102,6 @@ class DraggedData final : public IDataObject {
  private:
   CLIPFORMAT format_;
   std::string bytes_;
-  ULONG references_ = 1;
 };
 
 // Lets go as soon as a drop target under the pointer has taken the data (the feedback names an
