@@ -2,7 +2,11 @@
 // library of the same name that arrived beside the program (as files do in a downloads folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,59 @@ struct NativeWininetFirst {
   }
   ~NativeWininetFirst() { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
 };
+
+// The names in the import table of a 32-bit executable's bytes, and its DllCharacteristics.
+struct ImageFacts {
+  std::vector<std::string> imports;
+  WORD characteristics = 0;
+};
+
+ImageFacts ReadImage(const std::string& image) {
+  ImageFacts facts;
+  const auto at = [&](size_t offset, size_t size) { return offset + size <= image.size() ? image.data() + offset : nullptr; };
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
+  if (!dos) return facts;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS32)));
+  if (!nt) return facts;
+  facts.characteristics = nt->OptionalHeader.DllCharacteristics;
+  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+      at(dos->e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader,
+         nt->FileHeader.NumberOfSections * sizeof(IMAGE_SECTION_HEADER)));
+  const auto fileOffset = [&](DWORD rva) -> size_t {
+    for (WORD i = 0; sections && i < nt->FileHeader.NumberOfSections; ++i) {
+      const IMAGE_SECTION_HEADER& s = sections[i];
+      if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.SizeOfRawData)
+        return rva - s.VirtualAddress + s.PointerToRawData;
+    }
+    return image.size();
+  };
+  const DWORD importRva = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  for (size_t offset = fileOffset(importRva);; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    const auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(offset, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+    if (!d || d->Name == 0) break;
+    const char* name = at(fileOffset(d->Name), 1);
+    if (!name) break;
+    std::string lower(name, strnlen(name, image.data() + image.size() - name));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    facts.imports.push_back(lower);
+  }
+  return facts;
+}
+
+TEST(SystemLibraries, TheExecutableImportsOnlyLibrariesWindowsTakesFromTheSystemAndKeepsDepAndAslr) {
+  const ImageFacts facts = ReadImage(ReadFileBytes(BinDirectory() + L"\\quorvane.exe"));
+  ASSERT_FALSE(facts.imports.empty());
+  // Windows' known libraries, always mapped from the system folder; the common controls come from the
+  // side-by-side store that the manifest names. Anything else in the import table (WinINet among
+  // them) would be looked for in the program's folder first, before any code of the program runs.
+  const std::vector<std::string> fromTheSystem = {"comctl32.dll", "gdi32.dll",    "kernel32.dll", "msvcrt.dll",
+                                                  "ole32.dll",    "oleaut32.dll", "shell32.dll",  "user32.dll",
+                                                  "advapi32.dll", "shlwapi.dll",  "ws2_32.dll",   "imm32.dll"};
+  for (const std::string& library : facts.imports)
+    EXPECT_NE(std::find(fromTheSystem.begin(), fromTheSystem.end(), library), fromTheSystem.end()) << library;
+  EXPECT_TRUE(facts.characteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+  EXPECT_TRUE(facts.characteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+}
 
 TEST(SystemLibraries, APlantedWininetBesideTheProgramNeverRunsAndQueriesUseTheSystemOne) {
   TempFolder folder;
