@@ -37,8 +37,7 @@ HMODULE LoadIfCarriedEngine(const Text& path) {
   const ScopedFile file(
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file || !HoldsCarriedEngine(file.get())) return nullptr;
-  // By full path; the engine's own imports come from the system folder like every other library's.
-  return LoadLibraryExA(path.c_str(), nullptr, 0);
+  return LoadLibraryAt(path);
 }
 
 HMODULE LoadCarriedEngine(const char* library) {

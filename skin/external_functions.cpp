@@ -82,12 +82,17 @@ Text SystemFolder() {
   return Text(std::string_view(path.data(), n < path.size() ? n : 0));
 }
 
+HMODULE LoadLibraryAt(const Text& path) {
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // A Windows 7 without update KB2533623 knows no LOAD_LIBRARY_SEARCH flags; there the process's
+  // search order applies (app/process_start.cpp).
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
+  return module;
+}
+
 HMODULE LoadSystemLibrary(const char* library) {
   const Text folder = SystemFolder();
-  if (folder.empty()) return nullptr;
-  // The altered search order starts at the library's own folder for what it imports, and takes
-  // nothing from the program's folder.
-  return LoadLibraryExA(JoinTexts(folder, "\\", library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return folder.empty() ? nullptr : LoadLibraryAt(JoinTexts(folder, "\\", library));
 }
 
 ExternalFunction& ExternalRowOf(ExternalRow row) { return Table[row]; }

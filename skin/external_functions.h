@@ -17,8 +17,10 @@
 // The system folder (System32, or what a 32-bit process on 64-bit Windows sees under that name).
 Text SystemFolder();
 
-// The library of that file name in the system folder, by its full path. The libraries it needs in
-// turn are looked for in the system folder first.
+// The library at `path`, a full path; the libraries it imports in turn come from the system folder.
+HMODULE LoadLibraryAt(const Text& path);
+
+// The library of that file name in the system folder, by its full path.
 HMODULE LoadSystemLibrary(const char* library);
 
 struct ExternalFunction {
