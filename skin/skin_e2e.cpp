@@ -291,7 +291,7 @@ TEST(SkinEngineFile, AFatalStopUnloadsTheBoundEngine) {
   const HWND window = run.program->mainWindow();
   ASSERT_TRUE(window);
   // The request does not return: the box is modal, and the process ends behind it.
-  std::thread sender([window] {
+  std::jthread sender([window] {
     const std::string payload(sizeof(int32_t), '\0');
     COPYDATASTRUCT request = {kTestHookFatalStop, static_cast<DWORD>(payload.size()), const_cast<char*>(payload.data())};
     DWORD_PTR result = 0;
@@ -303,7 +303,6 @@ TEST(SkinEngineFile, AFatalStopUnloadsTheBoundEngine) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(run.program->waitForExit());
   EXPECT_EQ(run.program->exitCode(), static_cast<DWORD>(-1));
-  sender.join();
   EXPECT_EQ(run.traced(), (std::vector<std::string>{AttachLine(1, 1), "unloaded SkinH_EL.dll gone=1"}));
 }
 
