@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/shell.h"
+#include "skin/engine_check.h"
 #include "skin/skin_test_hooks.h"
 #include "text/text.h"
 #include "win32/scoped.h"
@@ -47,7 +48,7 @@ _QuorvaneCallStdcall:
 namespace {
 
 ExternalFunction Table[kExternalRowCount] = {
-    {"SkinH_EL.dll", "SkinH_AttachRes"},
+    {"SkinH_EL.dll", "SkinH_AttachRes", LoadCarriedEngine},
     {"wininet.dll", "InternetOpenA"},
     {"wininet.dll", "InternetConnectA"},
     {"wininet.dll", "InternetCloseHandle"},
@@ -75,6 +76,25 @@ const char* const kSystemLibraries[] = {"Kernel32.dll", "Gdi32.dll", "User32.dll
 
 }  // namespace
 
+Text SystemFolder() {
+  std::string path(MAX_PATH, '\0');
+  const UINT n = GetSystemDirectoryA(path.data(), static_cast<UINT>(path.size()));
+  return Text(std::string_view(path.data(), n < path.size() ? n : 0));
+}
+
+HMODULE LoadLibraryAt(const Text& path) {
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // A Windows 7 without update KB2533623 knows no LOAD_LIBRARY_SEARCH flags; there the process's
+  // search order applies (app/process_start.cpp).
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryExA(path.c_str(), nullptr, 0);
+  return module;
+}
+
+HMODULE LoadSystemLibrary(const char* library) {
+  const Text folder = SystemFolder();
+  return folder.empty() ? nullptr : LoadLibraryAt(JoinTexts(folder, "\\", library));
+}
+
 ExternalFunction& ExternalRowOf(ExternalRow row) { return Table[row]; }
 
 FARPROC BindExternal(ExternalFunction& row) {
@@ -84,7 +104,7 @@ FARPROC BindExternal(ExternalFunction& row) {
   if (!row.library) {
     // The first library that has the function stays loaded; the others are unloaded again.
     for (const char* library : kSystemLibraries) {
-      ScopedModule candidate(LoadLibraryA(library));
+      ScopedModule candidate(LoadSystemLibrary(library));
       if (!candidate) continue;
       if (FARPROC found = GetProcAddress(candidate.get(), row.name)) {
         module = std::move(candidate);
@@ -93,10 +113,7 @@ FARPROC BindExternal(ExternalFunction& row) {
       }
     }
   } else {
-    // A copy next to the program wins over any other copy on the system.
-    const Text besideProgram = JoinTexts(ProgramDirectory(), "\\", row.library);
-    module.reset(LoadLibraryA(besideProgram.c_str()));
-    if (!module) module.reset(LoadLibraryA(row.library));
+    module.reset(row.load(row.library));
     if (module) address = GetProcAddress(module.get(), row.name);
   }
   if (!address) {

@@ -1,6 +1,10 @@
 // The table of functions in outside libraries that the program calls by name. A row is bound at its
-// first call: its library is loaded (from the program directory first) and the function looked up;
-// a row that cannot be bound ends the program. Every call through the table checks the stack after.
+// first call: its library is loaded and the function looked up; a row that cannot be bound ends the
+// program. Every call through the table checks the stack after.
+//
+// No library is ever taken from the program's folder or the current directory by its name: the
+// system's libraries are loaded by their full path in the system folder, and the skin engine only
+// when its file is the engine the program carries (skin/engine_check.h).
 #pragma once
 
 #include <windows.h>
@@ -8,15 +12,29 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "text/text.h"
+
+// The system folder (System32, or what a 32-bit process on 64-bit Windows sees under that name).
+Text SystemFolder();
+
+// The library at `path`, a full path; the libraries it imports in turn come from the system folder.
+HMODULE LoadLibraryAt(const Text& path);
+
+// The library of that file name in the system folder, by its full path.
+HMODULE LoadSystemLibrary(const char* library);
+
 struct ExternalFunction {
   const char* library;  // null: the first of the system libraries that has the function
   const char* name;
+  HMODULE (*load)(const char* library) = LoadSystemLibrary;  // how `library` is found and loaded
   HMODULE module = nullptr;  // both empty until the row is bound
   FARPROC address = nullptr;
 };
 
-// The rows in table order. Only the skin engine is called through the table; the HTTP, COM and
-// code-page functions of the other rows are linked by the platform's ordinary import tables.
+// The rows in table order. The skin engine and WinINet (skin/wininet_binding.cpp) are called
+// through the table; the COM and code-page functions of the other rows are linked by the
+// platform's ordinary import tables (their libraries are ones Windows always takes from the system
+// folder).
 enum ExternalRow : int {
   kSkinHAttachRes,
   kInternetOpenA,

@@ -80,6 +80,10 @@ TEST(ExternalBinding, TheTableBindsAtFirstUseAndUnloadsEveryRow) {
   ExternalFunction& other = ExternalRowOf(kInternetOpenA);
   EXPECT_TRUE(BindExternal(other));
   EXPECT_EQ(other.module, GetModuleHandleA("wininet.dll"));
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(other.module, path, MAX_PATH);
+  EXPECT_EQ(CompareTextsNoCase(Text(std::string_view(path, n)), JoinTexts(SystemFolder(), "\\wininet.dll")), 0)
+      << path;
   UnloadExternalLibraries();
   for (int r = 0; r < kExternalRowCount; ++r) {
     EXPECT_EQ(ExternalRowOf(static_cast<ExternalRow>(r)).address, nullptr) << r;

@@ -12,5 +12,6 @@ void OnMainWindowCreated();
 void ApplySkin(int32_t number);
 
 // Writes the carried engine into the program directory when no entry of its name is there. An entry
-// that exists (a file of any content, a directory) is never replaced or compared.
+// that exists (a file of any content, a directory) is never replaced or deleted; it is loaded only
+// when it is byte for byte the carried engine (skin/engine_check.h).
 void EnsureSkinEngine();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/driver.h"
@@ -18,7 +19,7 @@ using namespace e2e;
 namespace {
 
 constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004;
-constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B;
+constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B, kTestHookFatalStop = 0x51564653;
 
 const std::wstring kEngine = L"SkinH_EL.dll";
 
@@ -255,10 +256,17 @@ TEST(SkinEngineFile, NoUsableEngineEndsThroughTheFatalBox) {
          CreateDirectoryW(f.file(kEngine).c_str(), nullptr);
          SetFileAttributesW(f.path().c_str(), FILE_ATTRIBUTE_READONLY);
        }},
-      {"a library without the function",
+      {"a library that is not ours, with the function (its DllMain leaves a marker)",
        [](const TempFolder& f) {
-         CopyFileW((BinDirectory() + L"\\test_engines\\no_export_engine\\" + kEngine).c_str(),
-                   f.file(kEngine).c_str(), TRUE);
+         CopyFileW((BinDirectory() + L"\\planted\\SkinH_EL\\" + kEngine).c_str(), f.file(kEngine).c_str(), TRUE);
+       }},
+      {"our engine with its last byte changed",
+       [](const TempFolder& f) {
+         std::string engine = ReadFileBytes(BinDirectory() + L"\\" + kEngine);
+         engine.back() ^= 1;
+         FILE* out = _wfopen(f.file(kEngine).c_str(), L"wb");
+         std::fwrite(engine.data(), 1, engine.size(), out);
+         std::fclose(out);
        }},
   };
   for (const Case& c : cases) {
@@ -272,18 +280,30 @@ TEST(SkinEngineFile, NoUsableEngineEndsThroughTheFatalBox) {
     ExpectFatalBox(run, message);
     EXPECT_EQ(ReadFileBytes(folder.file(kEngine)), before) << "the entry is never replaced";
     EXPECT_EQ(run.traced(), std::vector<std::string>{}) << "nothing was bound";
+    EXPECT_EQ(Attributes(folder.file(kEngine + L".ran")), INVALID_FILE_ATTRIBUTES) << "its code ran";
     SetFileAttributesW(folder.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 
-TEST(SkinEngineFile, AnEngineInTheWrongCallingConventionIsAStackError) {
+TEST(SkinEngineFile, AFatalStopUnloadsTheBoundEngine) {
   TempFolder folder;
-  CopyFileW((BinDirectory() + L"\\test_engines\\cdecl_engine\\" + kEngine).c_str(), folder.file(kEngine).c_str(),
-            TRUE);
-  SkinRun run(folder, /*waitForMainWindow=*/false);
-  ExpectFatalBox(run, L"运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n");
-  // The fatal stop unloads what was bound.
-  EXPECT_EQ(run.traced(), std::vector<std::string>{"unloaded SkinH_EL.dll gone=1"});
+  SkinRun run(folder);
+  const HWND window = run.program->mainWindow();
+  ASSERT_TRUE(window);
+  // The request does not return: the box is modal, and the process ends behind it.
+  std::jthread sender([window] {
+    const std::string payload(sizeof(int32_t), '\0');
+    COPYDATASTRUCT request = {kTestHookFatalStop, static_cast<DWORD>(payload.size()), const_cast<char*>(payload.data())};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request), SMTO_NORMAL, 20000, &result);
+  });
+  const HWND box = run.program->waitForOtherWindow(15000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(MessageBoxText(box), L"运行时出错!\r\n\r\n");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(run.program->waitForExit());
+  EXPECT_EQ(run.program->exitCode(), static_cast<DWORD>(-1));
+  EXPECT_EQ(run.traced(), (std::vector<std::string>{AttachLine(1, 1), "unloaded SkinH_EL.dll gone=1"}));
 }
 
 }  // namespace
