@@ -41,6 +41,33 @@ std::wstring DocumentsFile(const wchar_t* name) {
   return std::wstring(documents) + L"\\" + name;
 }
 
+// The default file in the user's Documents (under Wine the home folder): a file already there is
+// moved aside for the test and put back afterwards.
+class DefaultTarget {
+ public:
+  DefaultTarget() : path_(DocumentsFile(L"关键词数据.csv")), aside_(path_ + L".before-test") {
+    moved_ = MoveFileExW(path_.c_str(), aside_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  }
+  ~DefaultTarget() {
+    DeleteFileW(path_.c_str());
+    if (moved_) MoveFileW(aside_.c_str(), path_.c_str());
+  }
+  DefaultTarget(const DefaultTarget&) = delete;
+  DefaultTarget& operator=(const DefaultTarget&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_, aside_;
+  bool moved_ = false;
+};
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data;
@@ -119,21 +146,19 @@ struct ExportFixture {
 };
 
 TEST(ExportTest, MenuItemSavesTheTablesUnderTheDefaultNameInDocuments) {
-  const std::wstring target = DocumentsFile(L"关键词数据.csv");
-  DeleteFileW(target.c_str());
+  DefaultTarget target;
   ExportFixture f;
   f.ExportFromMenu();
   f.ExpectSaveDialog();
   PressKey(VK_RETURN);  // the default folder and name as offered
   ASSERT_TRUE(f.WaitForSaveDialogToClose());
-  EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(target) == Utf8(kExpected); })) << ReadFileBytes(target);
-  DeleteFileW(target.c_str());
+  EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(target.path()) == Utf8(kExpected); })) << ReadFileBytes(target.path());
 }
 
 TEST(ExportTest, CtrlSReplacesAnExistingFileWithTheTypedName) {
   TempFolder folder;
   const std::wstring target = folder.file(L"导出 结果.csv");
-  ASSERT_TRUE(CopyFileW((BinDirectory() + L"\\quorvane.exe").c_str(), target.c_str(), FALSE));
+  ASSERT_TRUE(WriteNewFile(target, std::string(300, 'x')));  // longer than the export: nothing of it may stay
   ExportFixture f;
   f.ExportWithKeys();
   f.ExpectSaveDialog();
@@ -153,11 +178,7 @@ TEST(ExportTest, FilesThatCannotBeWrittenKeepTheirContentAndAMessageSaysWhy) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const std::wstring target = folder.file(L"表.csv");
-    {
-      ScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-      DWORD written = 0;
-      ASSERT_TRUE(WriteFile(file.get(), "old", 3, &written, nullptr));
-    }
+    ASSERT_TRUE(WriteNewFile(target, "old"));
     ScopedFile held;
     if (c.heldOpen) {
       held.reset(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -187,8 +208,7 @@ TEST(ExportTest, FilesThatCannotBeWrittenKeepTheirContentAndAMessageSaysWhy) {
 }
 
 TEST(ExportTest, CancelledDialogWritesNothing) {
-  const std::wstring target = DocumentsFile(L"关键词数据.csv");
-  DeleteFileW(target.c_str());
+  DefaultTarget target;
   ExportFixture f;
   f.ExportWithKeys();
   f.ExpectSaveDialog();
@@ -199,7 +219,7 @@ TEST(ExportTest, CancelledDialogWritesNothing) {
   f.ExpectSaveDialog();
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(f.WaitForSaveDialogToClose());
-  EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(target.path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(ExportTest, PagesWithoutATableOfferNoExport) {
