@@ -1,5 +1,5 @@
 # The README's commands. Each first installs what is missing (tools/setup.sh).
-.PHONY: setup build run test screenshot fuzz clean
+.PHONY: setup build run test screenshot fuzz release clean
 
 setup:
 	@bash tools/setup.sh
@@ -20,6 +20,11 @@ screenshot: build
 # Longer fuzzing on demand: make fuzz SECONDS=600
 fuzz: setup
 	@bash tools/fuzz.sh $(or $(SECONDS),300)
+
+# The zip for users: build/quorvane-<version>-win32.zip (the release preset's program, the guide, LICENSE).
+release: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j2 --target release_zip
 
 clean:
 	-@bash tools/stop-wine

@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes through the parser, the box builder, the layout, painting and hit testing.
+// Feeds arbitrary bytes through the parser, the box builder, the layout, painting, hit testing and
+// the table export.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "browser/html_paint.h"
 #include "browser/html_source.h"
+#include "browser/table_export.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t ws, we;
   html::WordAt(tree, hit.offset, ws, we);
   (void)html::ExportText(tree.text);
+  (void)html::TablesAsCsv(tree);
   (void)html::ParseAddress(page.substr(0, 256));
   (void)html::DetectCodePage(bytes);
   return 0;

@@ -11,8 +11,10 @@
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"
 #include "browser/html_paint.h"
+#include "browser/table_export.h"
 #include "browser/web_view_document.h"
 #include "browser/web_view_drop.h"
+#include "browser/web_view_export.h"
 #include "browser/web_view_gdi.h"
 #include "browser/web_view_loader.h"
 
@@ -23,7 +25,7 @@ namespace {
 constexpr UINT kNavigateMessage = WM_APP + 0x51;
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr int kFontSize = 14;
-enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2 };
+enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3 };
 
 #if QUORVANE_TEST_HOOKS
 WebViewLinkOpener g_linkOpener = nullptr;
@@ -312,6 +314,7 @@ class WebView final : public DocumentHost {
       case VK_RIGHT: OnScroll(SB_HORZ, SB_LINEDOWN); break;
       case 'A': if (ctrl) SelectAll(); break;
       case 'C': case VK_INSERT: if (ctrl) Copy(); break;
+      case 'S': if (ctrl) ExportTables(); break;
       default: break;
     }
   }
@@ -419,9 +422,19 @@ class WebView final : public DocumentHost {
     bool any = SelectionEnd() > SelectionStart();
     AppendMenuW(menu.get(), MF_STRING | (any ? 0 : MF_GRAYED), kCopyCommand, L"复制(&C)");
     AppendMenuW(menu.get(), MF_STRING, kSelectAllCommand, L"全选(&A)");
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING | (html::HasExportableTable(page_) ? 0 : MF_GRAYED), kExportCommand, L"导出表格(&E)…");
     UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, hwnd_, nullptr);
     if (command == kCopyCommand) Copy();
     if (command == kSelectAllCommand) SelectAll();
+    if (command == kExportCommand) ExportTables();
+  }
+
+  // The tables as shown now: a page that arrives while the dialog is open changes nothing.
+  void ExportTables() {
+    if (!html::HasExportableTable(page_)) return;
+    std::string csv = html::TablesAsCsv(page_);
+    SaveCsvWithDialog(GetAncestor(hwnd_, GA_ROOT), csv);
   }
 
   void OpenLink(const std::u16string& href) {

@@ -188,11 +188,14 @@ DWORD Program::exitCode() const {
 bool Program::running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
 
 HWND Program::waitForOtherWindow(DWORD timeoutMs) const {
+  return waitForWindow([&](HWND hwnd) { return hwnd != mainWindow_ && IsWindowVisible(hwnd); }, timeoutMs);
+}
+
+HWND Program::waitForWindow(const std::function<bool(HWND)>& accept, DWORD timeoutMs) const {
   HWND found = nullptr;
   WaitUntil(
       [&] {
-        found = FindProcessWindow(processId_,
-                                  [&](HWND hwnd) { return hwnd != mainWindow_ && IsWindowVisible(hwnd); });
+        found = FindProcessWindow(processId_, accept);
         return found != nullptr;
       },
       timeoutMs);

@@ -57,6 +57,8 @@ class Program {
 
   // A visible top-level window of the process other than the main window (a message box), or null.
   HWND waitForOtherWindow(DWORD timeoutMs = 5000) const;
+  // The first top-level window of the process that `accept` takes, or null on time-out.
+  HWND waitForWindow(const std::function<bool(HWND)>& accept, DWORD timeoutMs = 5000) const;
 
  private:
   std::unique_ptr<TempFolder> ownFolder_;

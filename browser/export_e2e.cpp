@@ -1,0 +1,237 @@
+// 导出表格 through the real quorvane.exe: the view's menu and Ctrl+S, the system's Save dialog, the
+// file's bytes, and files that cannot be written.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/driver.h"
+#include "testsupport/loopback_server.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
+
+// Spans, quotes, commas, a line break in a cell and CJK; then a second table.
+const char kTables[] =
+    "<table border=1><tr><th>关键词</th><th colspan=2>指数, \"PC\"</th></tr>"
+    "<tr><td rowspan=2>手机</td><td>1,234</td><td>说 \"好\"</td></tr>"
+    "<tr><td>5</td><td>a<br>b</td></tr></table><table><tr><td>二</td></tr></table>";
+const wchar_t kExpected[] =
+    L"\uFEFF关键词,\"指数, \"\"PC\"\"\"\r\n手机,\"1,234\",\"说 \"\"好\"\"\"\r\n,5,\"a\nb\"\r\n\r\n二\r\n";
+
+std::string Utf8(const std::wstring& s) {
+  std::string out(WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+  return out;
+}
+
+std::string Page(const std::string& fourth) {
+  std::string page = "<html><body>";
+  for (int i = 1; i <= 4; ++i) page += "<div id=\"main\">" + (i == 4 ? fourth : std::string("-")) + "</div>";
+  return page + "</body></html>";
+}
+
+std::wstring DocumentsFile(const wchar_t* name) {
+  wchar_t documents[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
+  return std::wstring(documents) + L"\\" + name;
+}
+
+// The default file in the user's Documents (under Wine the home folder): a file already there is
+// moved aside for the test and put back afterwards.
+class DefaultTarget {
+ public:
+  DefaultTarget() : path_(DocumentsFile(L"关键词数据.csv")), aside_(path_ + L".before-test") {
+    moved_ = MoveFileExW(path_.c_str(), aside_.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  }
+  ~DefaultTarget() {
+    DeleteFileW(path_.c_str());
+    if (moved_) MoveFileW(aside_.c_str(), path_.c_str());
+  }
+  DefaultTarget(const DefaultTarget&) = delete;
+  DefaultTarget& operator=(const DefaultTarget&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_, aside_;
+  bool moved_ = false;
+};
+
+bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  ScopedFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return names;
+  do {
+    std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find.get(), &data));
+  return names;
+}
+
+struct ExportFixture {
+  loopback::Server server;
+  Program program;
+  HWND saveDialog = nullptr;
+
+  explicit ExportFixture(const std::string& block = kTables)
+      : server(loopback::Reply::WithBody(Page(block))),
+        program(LaunchOptions{L"", {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/"))}}) {
+    Bring(program.mainWindow());
+    ClickWindow(program.control(kEditBox1));
+    TypeText(L"k");
+    ClickWindow(program.control(kQueryButton1));
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(view()).find(L"a\r\nb") != std::wstring::npos || block != kTables; }));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(program.control(kQueryButton1)) != FALSE; }));
+  }
+  HWND view() const { return program.control(kWebView1); }
+
+  bool IsDialog(HWND hwnd, const wchar_t* title) const {
+    return hwnd != program.mainWindow() && hwnd != saveDialog && IsWindowVisible(hwnd) &&
+           ClassName(hwnd) == L"#32770" && (!title || WindowText(hwnd) == title);
+  }
+  HWND WaitForDialog(const wchar_t* title = nullptr) {
+    return program.waitForWindow([&](HWND hwnd) { return IsDialog(hwnd, title); }, 10000);
+  }
+  // A message box, once its text is in place (the dialog's "replace it?" question, or ours).
+  HWND WaitForMessageBox(const wchar_t* title = nullptr) {
+    return program.waitForWindow([&](HWND hwnd) { return IsDialog(hwnd, title) && !MessageBoxText(hwnd).empty(); }, 10000);
+  }
+  // Answers the Save dialog's question whether to replace the existing file: Yes.
+  void ConfirmReplace() {
+    HWND confirm = WaitForMessageBox();
+    ASSERT_TRUE(confirm);
+    Bring(confirm);
+    PressKey('Y');
+  }
+
+  // The view's context menu, by a real right-click, and its item 导出表格 by its access key.
+  void ExportFromMenu() {
+    const RECT rc = WindowRectOf(view());
+    ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, /*right=*/true);
+    ASSERT_TRUE(program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); }));
+    PressKey('E');
+  }
+  void ExportWithKeys() {
+    ClickWindow(view());
+    PressKey('S', false, false, /*ctrl=*/true);
+  }
+  // The Save dialog, opened; its file name box has the focus and holds the default name.
+  void ExpectSaveDialog() {
+    saveDialog = WaitForDialog(L"导出表格");
+    ASSERT_TRUE(saveDialog);
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(FocusedWindow(saveDialog)) == L"关键词数据.csv"; }))
+        << WindowText(FocusedWindow(saveDialog));
+  }
+  void TypeFileNameAndSave(const std::wstring& path) {
+    PressKey(VK_END);
+    PressKey(VK_HOME, /*shift=*/true);
+    TypeText(path);
+    PressKey(VK_RETURN);
+  }
+  bool WaitForSaveDialogToClose() {
+    return WaitUntil([&] { return !IsWindow(saveDialog) || !IsWindowVisible(saveDialog); }, 10000);
+  }
+};
+
+TEST(ExportTest, MenuItemSavesTheTablesUnderTheDefaultNameInDocuments) {
+  DefaultTarget target;
+  ExportFixture f;
+  f.ExportFromMenu();
+  f.ExpectSaveDialog();
+  PressKey(VK_RETURN);  // the default folder and name as offered
+  ASSERT_TRUE(f.WaitForSaveDialogToClose());
+  EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(target.path()) == Utf8(kExpected); })) << ReadFileBytes(target.path());
+}
+
+TEST(ExportTest, CtrlSReplacesAnExistingFileWithTheTypedName) {
+  TempFolder folder;
+  const std::wstring target = folder.file(L"导出 结果.csv");
+  ASSERT_TRUE(WriteNewFile(target, std::string(300, 'x')));  // longer than the export: nothing of it may stay
+  ExportFixture f;
+  f.ExportWithKeys();
+  f.ExpectSaveDialog();
+  f.TypeFileNameAndSave(target);
+  f.ConfirmReplace();
+  EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(target) == Utf8(kExpected); }, 10000));
+  EXPECT_EQ(FilesIn(folder.path()), std::vector<std::wstring>{L"导出 结果.csv"});
+}
+
+TEST(ExportTest, FilesThatCannotBeWrittenKeepTheirContentAndAMessageSaysWhy) {
+  struct Case {
+    const char* name;
+    bool heldOpen;  // held by another program without sharing write, as Excel does
+    const wchar_t* reason;
+  } cases[] = {{"held open", true, L"正被其他程序使用"}, {"read-only", false, L"只读"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::wstring target = folder.file(L"表.csv");
+    ASSERT_TRUE(WriteNewFile(target, "old"));
+    ScopedFile held;
+    if (c.heldOpen) {
+      held.reset(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(held);
+    } else {
+      SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    ExportFixture f;
+    f.ExportFromMenu();
+    f.ExpectSaveDialog();
+    f.TypeFileNameAndSave(target);
+    f.ConfirmReplace();
+    ASSERT_TRUE(f.WaitForSaveDialogToClose());
+    HWND box = f.WaitForMessageBox(L"导出表格");
+    ASSERT_TRUE(box);
+    const std::wstring text = MessageBoxText(box);
+    EXPECT_NE(text.find(L"无法保存文件"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::wstring::npos) << text;
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(folder.path()), std::vector<std::wstring>{L"表.csv"});  // no temporary file left
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(f.program.running());
+    held.reset();
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST(ExportTest, CancelledDialogWritesNothing) {
+  DefaultTarget target;
+  ExportFixture f;
+  f.ExportWithKeys();
+  f.ExpectSaveDialog();
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(f.WaitForSaveDialogToClose());
+  // The program goes on (a second export opens the dialog again); the cancelled one wrote nothing.
+  f.ExportWithKeys();
+  f.ExpectSaveDialog();
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(f.WaitForSaveDialogToClose());
+  EXPECT_EQ(GetFileAttributesW(target.path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(ExportTest, PagesWithoutATableOfferNoExport) {
+  ExportFixture f("<p>只有文字</p>");
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(f.view()) == L"只有文字"; }));
+  f.ExportWithKeys();
+  f.ExportFromMenu();  // the item is greyed: its access key does nothing and the menu stays
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] {
+    return !f.program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); }, 0);
+  }));
+  EXPECT_FALSE(f.program.waitForWindow([&](HWND hwnd) { return f.IsDialog(hwnd, nullptr); }, 0));
+}
+
+}  // namespace
