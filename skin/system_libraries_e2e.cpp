@@ -128,7 +128,7 @@ TEST(SystemLibraries, TheExecutableImportsOnlyLibrariesWindowsTakesFromTheSystem
   // them) would be looked for in the program's folder first, before any code of the program runs.
   const std::vector<std::string> fromTheSystem = {"comctl32.dll", "gdi32.dll",    "kernel32.dll", "msvcrt.dll",
                                                   "ole32.dll",    "oleaut32.dll", "shell32.dll",  "user32.dll",
-                                                  "advapi32.dll", "shlwapi.dll",  "ws2_32.dll",   "imm32.dll"};
+                                                  "advapi32.dll", "shlwapi.dll",  "ws2_32.dll",   "imm32.dll", "comdlg32.dll"};
   for (const std::string& library : facts.imports)
     EXPECT_NE(std::find(fromTheSystem.begin(), fromTheSystem.end(), library), fromTheSystem.end()) << library;
   EXPECT_TRUE(facts.characteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
