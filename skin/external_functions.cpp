@@ -62,6 +62,7 @@ ExternalFunction Table[kExternalRowCount] = {
     {"kernel32.dll", "WideCharToMultiByte"},
     {"kernel32.dll", "WideCharToMultiByte"},
     {"ole32.dll", "CoUninitialize"},
+    {"wininet.dll", "InternetQueryDataAvailable"},
 };
 
 const char* const kSystemLibraries[] = {"Kernel32.dll", "Gdi32.dll", "User32.dll",

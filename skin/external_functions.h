@@ -50,6 +50,8 @@ enum ExternalRow : int {
   kWideCharToMultiByte,
   kWideCharToMultiByteToo,
   kCoUninitialize,
+  // Asked before each read, so that a read takes only what has arrived.
+  kInternetQueryDataAvailable,
   kExternalRowCount
 };
 

@@ -63,6 +63,10 @@ BOOL WINAPI CallHttpQueryInfoA(HINTERNET request, DWORD level, LPVOID buffer, LP
   return Boolean(Call(kHttpQueryInfoA, {Word(request), level, Word(buffer), Word(length), Word(index)}));
 }
 
+BOOL WINAPI CallInternetQueryDataAvailable(HINTERNET file, LPDWORD available, DWORD flags, DWORD_PTR context) {
+  return Boolean(Call(kInternetQueryDataAvailable, {Word(file), Word(available), flags, Word(context)}));
+}
+
 }  // namespace
 
 // The import slots, under the names the compiler gives the slots of __declspec(dllimport)
@@ -78,4 +82,5 @@ IMPORT_SLOT(HttpOpenRequestA, 32);
 IMPORT_SLOT(InternetSetOptionA, 16);
 IMPORT_SLOT(HttpSendRequestA, 20);
 IMPORT_SLOT(InternetReadFile, 16);
+IMPORT_SLOT(InternetQueryDataAvailable, 16);
 IMPORT_SLOT(HttpQueryInfoA, 20);
