@@ -24,10 +24,10 @@ struct Style {
 struct ElementBox {
   Display display = Display::kInline;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
-  int32_t padding = 0;
-  bool hasPadding = false;
-  int32_t border = -1;  // -1: not given
-  Color borderColor = kTransparent;
+  Sides<int32_t> padding;
+  Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
+  Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, 0: none, 1: drawn
+  Sides<Color> borderColor = Sides<Color>::All(kTransparent);
   Color background = kTransparent;
   bool hasWidth = false;
   Length width;
@@ -212,17 +212,8 @@ class Builder {
 
   std::optional<Color> BackgroundColor(std::u16string_view value) {
     if (auto c = ParseCssColor(value)) return c;
-    size_t i = 0;
-    while (i < value.size()) {
-      while (i < value.size() && IsHtmlSpace(value[i])) ++i;
-      size_t start = i;
-      int depth = 0;
-      while (i < value.size() && (depth > 0 || !IsHtmlSpace(value[i]))) {
-        if (value[i] == '(') ++depth;
-        if (value[i] == ')') --depth;
-        ++i;
-      }
-      if (auto c = ParseCssColor(value.substr(start, i - start))) return c;
+    for (std::u16string_view t : Values(value)) {
+      if (auto c = ParseCssColor(t)) return c;
     }
     return std::nullopt;
   }
@@ -275,7 +266,6 @@ class Builder {
         break;
       case kTag_ul: case kTag_ol: case kTag_menu: case kTag_dir:
         if (s.listDepth == 0) e.marginTop = e.marginBottom = em(1);
-        e.padding = 0;
         e.marginLeft = 40;
         break;
       case kTag_hr:
@@ -284,10 +274,10 @@ class Builder {
         break;
       case kTag_fieldset:
         e.marginLeft = e.marginRight = 2;
-        e.padding = 8;
-        e.hasPadding = true;
-        e.border = 2;
-        e.borderColor = 0xC0C0C0;
+        e.padding = Sides<int32_t>::All(8);
+        e.borderWidth = Sides<int32_t>::All(2);
+        e.borderStyle = Sides<int8_t>::All(1);
+        e.borderColor = Sides<Color>::All(0xC0C0C0);
         break;
       case kTag_a:
         if (const auto* href = doc_.Attr(node, "href")) {
@@ -406,15 +396,12 @@ class Builder {
           e.hasWidth = true;
           e.width = *l;
         }
-      } else if (p == u"border" || p == u"border-width" || p == u"border-color") {
-        ParseBorder(v, ts.font.size, e);
       } else if (p == u"border-collapse") {
         e.collapse = EqualsNoCase(v, "collapse");
-      } else if (p == u"padding") {
-        if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
-          e.padding = std::clamp(l->value, 0, 1000);
-          e.hasPadding = true;
-        }
+      } else if (p.starts_with(u"border")) {
+        ApplyBorder(std::u16string_view(p).substr(6), v, ts.font.size, e);
+      } else if (p.starts_with(u"padding")) {
+        ApplyPadding(std::u16string_view(p).substr(7), v, ts.font.size, e);
       } else if (p == u"vertical-align") {
         if (auto a = ParseVAlign(v)) {
           e.valign = *a;
@@ -445,29 +432,120 @@ class Builder {
     }
   }
 
-  void ParseBorder(std::u16string_view v, int fontSize, ElementBox& e) {
+  // "-top" and the like at the start of a property's rest: the side, and the rest after it.
+  static int TakeSide(std::u16string_view& rest) {
+    static const char16_t* const kSides[] = {u"-top", u"-right", u"-bottom", u"-left"};
+    for (int side = 0; side < 4; ++side) {
+      std::u16string_view name = kSides[side];
+      if (rest.starts_with(name) && (rest.size() == name.size() || rest[name.size()] == '-')) {
+        rest.remove_prefix(name.size());
+        return side;
+      }
+    }
+    return -1;
+  }
+
+  // Space-separated values, with parentheses kept whole ("rgb(1, 2, 3)").
+  static std::vector<std::u16string_view> Values(std::u16string_view v) {
+    std::vector<std::u16string_view> out;
     size_t i = 0;
     while (i < v.size()) {
       while (i < v.size() && IsHtmlSpace(v[i])) ++i;
       size_t start = i;
-      while (i < v.size() && !IsHtmlSpace(v[i])) ++i;
-      std::u16string_view token = v.substr(start, i - start);
-      if (token.empty()) break;
-      if (EqualsNoCase(token, "none") || EqualsNoCase(token, "hidden")) {
-        e.border = 0;
-      } else if (auto l = ParseCssLength(token, fontSize); l && !l->percent) {
-        e.border = std::clamp(l->value, 0, 100);
-      } else if (EqualsNoCase(token, "thin")) {
-        e.border = 1;
-      } else if (EqualsNoCase(token, "medium")) {
-        e.border = 3;
-      } else if (EqualsNoCase(token, "thick")) {
-        e.border = 5;
-      } else if (auto c = ParseCssColor(token)) {
-        e.borderColor = *c;
-        if (e.border < 0) e.border = 3;
+      int depth = 0;
+      while (i < v.size() && (depth > 0 || !IsHtmlSpace(v[i]))) {
+        if (v[i] == '(') ++depth;
+        if (v[i] == ')') --depth;
+        ++i;
       }
+      if (i > start) out.push_back(v.substr(start, i - start));
     }
+    return out;
+  }
+
+  // CSS's one to four values for the sides (top, right, bottom, left), or one side's value.
+  template <typename T>
+  static void SetSides(Sides<T>& sides, int side, const std::vector<T>& v) {
+    if (v.empty()) return;
+    if (side >= 0) {
+      sides[side] = v[0];
+      return;
+    }
+    sides.top = v[0];
+    sides.right = v.size() > 1 ? v[1] : v[0];
+    sides.bottom = v.size() > 2 ? v[2] : v[0];
+    sides.left = v.size() > 3 ? v[3] : sides.right;
+  }
+
+  static std::optional<int32_t> BorderWidthValue(std::u16string_view t, int fontSize) {
+    if (EqualsNoCase(t, "thin")) return 1;
+    if (EqualsNoCase(t, "medium")) return 3;
+    if (EqualsNoCase(t, "thick")) return 5;
+    if (auto l = ParseCssLength(t, fontSize); l && !l->percent) return std::clamp(l->value, 0, 100);
+    return std::nullopt;
+  }
+
+  static std::optional<int8_t> BorderStyleValue(std::u16string_view t) {
+    if (EqualsNoCase(t, "none") || EqualsNoCase(t, "hidden")) return 0;
+    for (const char* drawn : {"solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset"}) {
+      if (EqualsNoCase(t, drawn)) return 1;
+    }
+    return std::nullopt;
+  }
+
+  // border, border-width/-style/-color, border-top and the other sides, border-top-width...;
+  // `rest` is the property's name after "border".
+  void ApplyBorder(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    int side = TakeSide(rest);
+    std::vector<std::u16string_view> values = Values(v);
+    if (rest.empty()) {  // shorthand: what it leaves out goes back to no border, the text's colour
+      int32_t width = 3;
+      int8_t style = 0;
+      Color color = kTransparent;
+      for (std::u16string_view t : values) {
+        if (auto w = BorderWidthValue(t, fontSize)) width = *w;
+        else if (auto st = BorderStyleValue(t)) style = *st;
+        else if (auto c = ParseCssColor(t)) color = *c;
+      }
+      SetSides(e.borderWidth, side, {width});
+      SetSides(e.borderStyle, side, {style});
+      SetSides(e.borderColor, side, {color});
+    } else if (rest == u"-width") {
+      std::vector<int32_t> widths;
+      for (std::u16string_view t : values) widths.push_back(BorderWidthValue(t, fontSize).value_or(3));
+      SetSides(e.borderWidth, side, widths);
+    } else if (rest == u"-style") {
+      std::vector<int8_t> styles;
+      for (std::u16string_view t : values) styles.push_back(BorderStyleValue(t).value_or(0));
+      SetSides(e.borderStyle, side, styles);
+    } else if (rest == u"-color") {
+      std::vector<Color> colors;
+      for (std::u16string_view t : values) colors.push_back(ParseCssColor(t).value_or(kTransparent));
+      SetSides(e.borderColor, side, colors);
+    }
+  }
+
+  // padding, padding-top and the other sides; `rest` is the property's name after "padding".
+  void ApplyPadding(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    int side = TakeSide(rest);
+    if (!rest.empty()) return;
+    std::vector<int32_t> lengths;
+    for (std::u16string_view t : Values(v)) {
+      auto l = ParseCssLength(t, fontSize);
+      if (!l || l->percent) return;  // the declaration is dropped as a whole
+      lengths.push_back(std::clamp(l->value, 0, 1000));
+    }
+    if (lengths.size() <= 4) SetSides(e.padding, side, lengths);
+  }
+
+  // A side's border width: drawn when it has a style; `fallback` when the element says nothing
+  // of it (a cell's border from its table).
+  static int32_t BorderWidth(const ElementBox& e, int side, int32_t fallback) {
+    int8_t style = e.borderStyle[side];
+    int32_t width = e.borderWidth[side];
+    if (style == 0) return 0;
+    if (style > 0) return width >= 0 ? width : 3;
+    return width >= 0 && fallback > 0 ? width : fallback;
   }
 
   int CssFontSize(std::u16string_view v, int parentSize, int current) {
@@ -513,9 +591,9 @@ class Builder {
     b.marginLeft = e.marginLeft;
     b.marginRight = e.marginRight;
     b.padding = e.padding;
-    if (e.border > 0) {
-      b.border = e.border;
-      b.borderColor = e.borderColor == kTransparent ? s.text.color : e.borderColor;
+    for (int side = 0; side < 4; ++side) {
+      b.border[side] = BorderWidth(e, side, 0);
+      b.borderColor[side] = e.borderColor[side] == kTransparent ? s.text.color : e.borderColor[side];
     }
     b.background = e.background;
     b.align = s.align;
@@ -697,15 +775,15 @@ class Builder {
     if (const auto* v = doc_.Attr(node, "bgcolor"); v && e.background == kTransparent) {
       if (auto c = ParseAttributeColor(*v)) tb.background = *c;
     }
-    if (e.border >= 0) {  // style="border: ..." on the table
-      info.border = e.border;
-      if (cellBorder == 0 && e.collapse) cellBorder = std::min(e.border, 1);
+    if (int32_t styled = BorderWidth(e, 0, -1); styled >= 0) {  // style="border: ..." on the table
+      info.border = styled;
+      if (cellBorder == 0 && e.collapse) cellBorder = std::min(styled, 1);
     }
-    if (e.borderColor != kTransparent) borderColor = e.borderColor;
-    tb.border = info.border;
-    tb.borderColor = borderColor;
+    if (e.borderColor.top != kTransparent) borderColor = e.borderColor.top;
+    tb.border = Sides<int32_t>::All(info.border);
+    tb.borderColor = Sides<Color>::All(borderColor);
     tb.centred = e.centred;
-    tb.padding = 0;
+    tb.padding = {};
     if (e.collapse) info.spacing = 0;
 
     std::vector<RowRef> rows;
@@ -748,9 +826,7 @@ class Builder {
         ElementBox ce;
         ce.valign = row.props.hasValign ? row.props.valign : VAlign::kMiddle;
         ce.background = row.props.background;
-        ce.padding = cellPadding;
-        ce.border = cellBorder;
-        ce.borderColor = borderColor;
+        ce.padding = Sides<int32_t>::All(cellPadding);
         if (tag == kTag_th) {
           cs.text.font.bold = true;
           cs.align = Align::kCenter;
@@ -769,10 +845,7 @@ class Builder {
           }
         }
         ce.noWrap = doc_.Attr(cellNode, "nowrap") != nullptr;
-        int32_t givenBorder = ce.border;
-        ce.border = -1;
         ApplyStyleAttribute(cellNode, cs, ce, cs.text.font.size);
-        if (ce.border < 0) ce.border = givenBorder;
         if (ce.display == Display::kNone) continue;
         if (ce.noWrap && cs.text.whiteSpace == WhiteSpace::kNormal) cs.text.whiteSpace = WhiteSpace::kNoWrap;
 
@@ -786,8 +859,10 @@ class Builder {
         int32_t cellBox = NewBox(BoxKind::kCell, -1);
         ApplyBoxProps(t_.boxes[cellBox], ce, cs);
         Box& cb = t_.boxes[cellBox];
-        cb.border = ce.border;
-        cb.borderColor = ce.borderColor == kTransparent ? borderColor : ce.borderColor;
+        for (int side = 0; side < 4; ++side) {
+          cb.border[side] = BorderWidth(ce, side, cellBorder);
+          cb.borderColor[side] = ce.borderColor[side] == kTransparent ? borderColor : ce.borderColor[side];
+        }
         cb.padding = ce.padding;
         cb.valign = ce.valign;
         cb.noWrap = ce.noWrap;

@@ -40,18 +40,32 @@ struct InlineItem {
 
 enum class BoxKind : uint8_t { kBlock, kLines, kListItem, kTable, kCell, kCaption, kRule };
 
+// The four sides of a box, in CSS order.
+template <typename T>
+struct Sides {
+  T top{}, right{}, bottom{}, left{};
+  static constexpr Sides All(T v) { return {v, v, v, v}; }
+  T& operator[](int side) { return side == 0 ? top : side == 1 ? right : side == 2 ? bottom : left; }
+  const T& operator[](int side) const { return const_cast<Sides&>(*this)[side]; }
+  bool Uniform() const { return top == right && right == bottom && bottom == left; }
+  friend bool operator==(const Sides&, const Sides&) = default;
+};
+
+enum class ListMarker : uint8_t { kNone, kDisc, kCircle, kSquare, kText };
+
 struct Box {
   BoxKind kind = BoxKind::kBlock;
   int32_t first = -1, last = -1, next = -1;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
-  int32_t padding = 0;  // all four sides
-  int32_t border = 0;
-  Color borderColor = 0x808080;
+  Sides<int32_t> padding;
+  Sides<int32_t> border;
+  Sides<Color> borderColor = Sides<Color>::All(0x808080);
   Color background = kTransparent;
   Align align = Align::kLeft;
   uint32_t strutStyle = 0;               // sets the least line height of its lines
   uint32_t itemStart = 0, itemEnd = 0;   // kLines: its inline items
-  uint32_t markerStart = 0, markerEnd = 0;  // kListItem: a stretch of BoxTree::markers
+  ListMarker marker = ListMarker::kNone;  // kListItem: a shape, or the text below
+  uint32_t markerStart = 0, markerEnd = 0;  // kListItem, kText marker: a stretch of BoxTree::markers
   int32_t table = -1;                    // kTable: index into BoxTree::tables
   VAlign valign = VAlign::kMiddle;       // kCell
   bool noWrap = false;                   // kCell

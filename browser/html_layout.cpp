@@ -95,39 +95,59 @@ class Engine {
     return static_cast<uint32_t>(out_.items.size() - 1);
   }
 
-  // A fill and a frame whose place is known only after the content: reserved before it, so that
-  // they are painted below it.
+  // A fill and a frame (or a fill per bordered side) whose place is known only after the content:
+  // reserved before it, so that they are painted below it.
   struct Backdrop {
-    uint32_t fill = UINT32_MAX, frame = UINT32_MAX;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t fill = kNone, frame = kNone;
+    Sides<uint32_t> sides = Sides<uint32_t>::All(kNone);
+    Sides<int32_t> widths;
   };
   Backdrop Reserve(const Box& b) {
     Backdrop d;
+    d.widths = b.border;
+    PaintItem f;
+    f.kind = PaintItem::kFill;
     if (b.background != kTransparent) {
-      PaintItem f;
-      f.kind = PaintItem::kFill;
       f.color = b.background;
       d.fill = AddItem(f);
     }
-    if (b.border > 0) {
-      PaintItem f;
-      f.kind = PaintItem::kFrame;
-      f.color = b.borderColor;
-      f.frameWidth = b.border;
-      d.frame = AddItem(f);
+    if (b.border.Uniform() && b.borderColor.Uniform()) {
+      if (b.border.top > 0) {
+        f.kind = PaintItem::kFrame;
+        f.color = b.borderColor.top;
+        f.frameWidth = b.border.top;
+        d.frame = AddItem(f);
+      }
+      return d;
+    }
+    for (int side = 0; side < 4; ++side) {
+      if (b.border[side] <= 0) continue;
+      f.color = b.borderColor[side];
+      d.sides[side] = AddItem(f);
     }
     return d;
   }
   void Place(const Backdrop& d, int32_t x, int32_t y, int32_t w, int32_t h) {
-    for (uint32_t i : {d.fill, d.frame}) {
-      if (i == UINT32_MAX) continue;
-      PaintItem& it = out_.items[i];
-      it.x = x;
-      it.y = y;
-      it.w = w;
-      it.h = std::max(h, 0);
+    h = std::max(h, 0);
+    const Sides<int32_t>& bw = d.widths;
+    const Rect places[] = {{x, y, w, h}, {x, y, w, h}, {x, y, w, std::min(bw.top, h)},
+                           {x + w - std::min(bw.right, w), y, std::min(bw.right, w), h},
+                           {x, y + h - std::min(bw.bottom, h), w, std::min(bw.bottom, h)}, {x, y, std::min(bw.left, w), h}};
+    const uint32_t items[] = {d.fill, d.frame, d.sides.top, d.sides.right, d.sides.bottom, d.sides.left};
+    for (size_t k = 0; k < std::size(items); ++k) {
+      if (items[k] == Backdrop::kNone) continue;
+      PaintItem& it = out_.items[items[k]];
+      it.x = places[k].x;
+      it.y = places[k].y;
+      it.w = places[k].w;
+      it.h = places[k].h;
     }
     out_.width = std::max(out_.width, x + w);
   }
+
+  // Border and padding on a side.
+  static int32_t Edge(const Box& b, int side) { return b.border[side] + b.padding[side]; }
 
   // ---- least and preferred widths ----
 
@@ -172,7 +192,7 @@ class Engine {
           lo = std::max(lo, cmin + margins);
           hi = std::max(hi, cmax + margins);
         }
-        int32_t edges = 2 * (b.padding + b.border);
+        int32_t edges = Edge(b, 1) + Edge(b, 3);
         lo += edges;
         hi += edges;
         if (b.kind == BoxKind::kCell && b.noWrap) lo = hi;
@@ -329,24 +349,23 @@ class Engine {
     int32_t bx = x + b.marginLeft;
     int32_t bw = std::max(0, width - b.marginLeft - b.marginRight);
     if (b.hasWidth) bw = std::clamp(ResolveLength(b.width, width), 0, bw);
-    int32_t edge = b.border + b.padding;
     Backdrop backdrop = Reserve(b);
     int32_t top;
-    if (edge > 0) {
+    if (Edge(b, 0) > 0) {
       Flush(y, pending);
       top = y;
-      y += edge;
+      y += Edge(b, 0);
     } else {
       top = y + (discardLeading_ ? 0 : pending);
     }
     int32_t baseline = -1;
     int32_t* savedBaseline = firstBaseline_;
     if (b.kind == BoxKind::kListItem) firstBaseline_ = &baseline;
-    LayoutChildren(box, bx + edge, y, std::max(0, bw - 2 * edge), pending);
+    LayoutChildren(box, bx + Edge(b, 3), y, std::max(0, bw - Edge(b, 3) - Edge(b, 1)), pending);
     firstBaseline_ = savedBaseline;
-    if (edge > 0) {
+    if (Edge(b, 2) > 0) {
       Flush(y, pending);
-      y += edge;
+      y += Edge(b, 2);
     }
     int32_t bottom = std::max(y, top);
     Place(backdrop, bx, top, bw, bottom - top);
@@ -624,13 +643,12 @@ class Engine {
         pl.w = colX[c.column + c.columnSpan] - spacing - pl.x;
         pl.backdrop = Reserve(cb);
         pl.contentStart = static_cast<uint32_t>(out_.items.size());
-        int32_t edge = cb.padding + cb.border;
         int32_t* savedBaseline = firstBaseline_;
         firstBaseline_ = nullptr;
-        int32_t h = LayoutContent(c.box, pl.x + edge, cy + edge, std::max(0, pl.w - 2 * edge));
+        int32_t h = LayoutContent(c.box, pl.x + Edge(cb, 3), cy + Edge(cb, 0), std::max(0, pl.w - Edge(cb, 3) - Edge(cb, 1)));
         firstBaseline_ = savedBaseline;
         pl.contentEnd = static_cast<uint32_t>(out_.items.size());
-        pl.needed = h + 2 * edge;
+        pl.needed = h + Edge(cb, 0) + Edge(cb, 2);
         if (c.rowSpan == 1) rowHeight[r] = std::max(rowHeight[r], pl.needed);
         else spanning.push_back(next);
       }

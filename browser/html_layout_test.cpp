@@ -139,6 +139,60 @@ TEST_F(Layout, LinksAreBlueAndUnderlinedAndColoursApply) {
   EXPECT_TRUE(blueFill);
 }
 
+std::vector<PaintItem> FillsOf(const PageLayout& layout, Color color) {
+  std::vector<PaintItem> out;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFill && it.color == color) out.push_back(it);
+  }
+  return out;
+}
+
+TEST_F(Layout, BlocksDrawTheirBordersPaddingAndBackgroundsSideBySide) {
+  Lay("<p style='border-bottom:1px solid #cccccc;padding:2px 4px'>ab</p>"
+      "<div style='background:#eeeeff;border-left:4px solid red;padding-left:6px'>cd</div>"
+      "<div style='border:1px solid blue;padding:3px'>ef</div>"
+      "<div style='border:2px;border-width:5px'>gh</div>",
+      100);
+  const PaintItem* ab = RunOf("ab");
+  ASSERT_TRUE(ab);
+  EXPECT_EQ(ab->x, 8 + 4);
+  std::vector<PaintItem> line = FillsOf(layout, 0xCCCCCC);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].x, 8);
+  EXPECT_EQ(line[0].w, 100);
+  EXPECT_EQ(line[0].h, 1);
+  EXPECT_EQ(line[0].y, ab->y + ab->h + 2);
+
+  const PaintItem* cd = RunOf("cd");
+  ASSERT_TRUE(cd);
+  EXPECT_EQ(cd->x, 8 + 4 + 6);
+  std::vector<PaintItem> red = FillsOf(layout, 0xFF0000), back = FillsOf(layout, 0xEEEEFF);
+  ASSERT_EQ(red.size(), 1u);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(red[0].x, 8);
+  EXPECT_EQ(red[0].w, 4);
+  EXPECT_EQ(red[0].y, cd->y);
+  EXPECT_EQ(red[0].h, cd->h);
+  EXPECT_EQ(back[0].w, 100);
+  EXPECT_EQ(back[0].y, cd->y);
+  EXPECT_GT(cd->y, line[0].y + 1);  // below the paragraph's border and margin
+
+  // One border all round is one frame; a width without a style draws nothing.
+  const PaintItem* ef = RunOf("ef");
+  ASSERT_TRUE(ef);
+  EXPECT_EQ(ef->x, 8 + 1 + 3);
+  int frames = 0;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind != PaintItem::kFrame) continue;
+    ++frames;
+    EXPECT_EQ(it.color, 0x0000FFu);
+    EXPECT_EQ(it.y, ef->y - 4);
+    EXPECT_EQ(it.h, ef->h + 8);
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(RunOf("gh")->x, 8);
+}
+
 TEST_F(Layout, TextAlignment) {
   Lay("<p style='text-align:center'>ab</p><p align=right>cd</p><center>ef</center>", 100);
   EXPECT_EQ(RunOf("ab")->x, 8 + 45);
