@@ -31,6 +31,7 @@ struct ElementBox {
   Color background = kTransparent;
   bool hasWidth = false;
   Length width;
+  int32_t height = -1;  // pixels; -1: not given
   bool collapse = false;
   bool centred = false;
   VAlign valign = VAlign::kMiddle;
@@ -396,6 +397,8 @@ class Builder {
           e.hasWidth = true;
           e.width = *l;
         }
+      } else if (p == u"height") {
+        if (auto l = ParseCssLength(v, ts.font.size); l && !l->percent) e.height = std::clamp(l->value, 0, 100000);
       } else if (p == u"border-collapse") {
         e.collapse = EqualsNoCase(v, "collapse");
       } else if (p.starts_with(u"border")) {
@@ -600,6 +603,7 @@ class Builder {
     b.strutStyle = StyleIndex(s.text);
     b.hasWidth = e.hasWidth;
     b.width = e.width;
+    b.minHeight = std::max(e.height, 0);
   }
 
   void BuildElement(int32_t node, const Style& parent, int32_t block, int32_t& lines) {
@@ -720,6 +724,7 @@ class Builder {
         if (const auto* v = doc_.Attr(c, "bgcolor")) {
           if (auto col = ParseAttributeColor(*v)) r.props.background = *col;
         }
+        HeightAttribute(c, r.props);
         if (const auto* v = doc_.Attr(c, "valign")) {
           if (auto a = ParseVAlign(*v)) {
             r.props.valign = *a;
@@ -766,6 +771,11 @@ class Builder {
       if (auto c = ParseAttributeColor(*v); c && *c != kTransparent) borderColor = *c;
     }
     Box& tb = t_.boxes[box];
+    if (e.height < 0) {
+      ElementBox attribute;
+      HeightAttribute(node, attribute);
+      tb.minHeight = std::max(attribute.height, 0);
+    }
     if (const auto* v = doc_.Attr(node, "width"); v && !tb.hasWidth) {
       if (auto l = ParseAttributeLength(*v)) {
         tb.hasWidth = true;
@@ -844,6 +854,8 @@ class Builder {
             ce.width = *l;
           }
         }
+        ce.height = row.props.height;
+        HeightAttribute(cellNode, ce);
         ce.noWrap = doc_.Attr(cellNode, "nowrap") != nullptr;
         ApplyStyleAttribute(cellNode, cs, ce, cs.text.font.size);
         if (ce.display == Display::kNone) continue;
@@ -892,6 +904,14 @@ class Builder {
     info.rows = rowCount;
     t_.boxes[box].table = static_cast<int32_t>(t_.tables.size());
     t_.tables.push_back(std::move(info));
+  }
+
+  // height="60" on a table, row or cell: the least height of its border box. Percentages are
+  // left out (they need the height of what holds the table).
+  void HeightAttribute(int32_t node, ElementBox& e) {
+    const auto* v = doc_.Attr(node, "height");
+    if (!v) return;
+    if (auto l = ParseAttributeLength(*v); l && !l->percent) e.height = std::max(e.height, std::min(l->value, 100000));
   }
 
   int32_t SpanAttribute(int32_t node, const char* name, int32_t low, int32_t high) {

@@ -72,6 +72,7 @@ struct Box {
   bool centred = false;                  // kTable, kRule
   bool hasWidth = false;
   Length width;                          // kTable, kCell, kRule
+  int32_t minHeight = 0;                 // kTable, kCell: least height of the border box
 };
 
 struct TableCell {

@@ -649,18 +649,26 @@ class Engine {
         firstBaseline_ = savedBaseline;
         pl.contentEnd = static_cast<uint32_t>(out_.items.size());
         pl.needed = h + Edge(cb, 0) + Edge(cb, 2);
-        if (c.rowSpan == 1) rowHeight[r] = std::max(rowHeight[r], pl.needed);
+        if (c.rowSpan == 1) rowHeight[r] = std::max({rowHeight[r], pl.needed, cb.minHeight});
         else spanning.push_back(next);
       }
       for (size_t k : spanning) {
         const TableCell& c = info.cells[k];
         if (c.row + c.rowSpan - 1 != r) continue;
         int32_t have = cy + rowHeight[r] - rowTop[c.row];
-        if (placed[k].needed > have) rowHeight[r] += placed[k].needed - have;
+        int32_t want = std::max(placed[k].needed, t_.boxes[c.box].minHeight);
+        if (want > have) rowHeight[r] += want - have;
       }
       cy += rowHeight[r] + spacing;
     }
     rowTop[info.rows] = cy;
+    // The content was laid out at the rows' first tops; a table taller than its rows moves them.
+    std::vector<int32_t> laidTop = rowTop;
+    if (int32_t extra = b.minHeight - (cy + info.border - top); extra > 0 && info.rows > 0) {
+      GrowRows(rowHeight, extra);
+      for (int32_t r = 0; r < info.rows; ++r) rowTop[r + 1] = rowTop[r] + rowHeight[r] + spacing;
+      cy = rowTop[info.rows];
+    }
     for (size_t k = 0; k < info.cells.size(); ++k) {
       const TableCell& c = info.cells[k];
       const Box& cb = t_.boxes[c.box];
@@ -671,6 +679,7 @@ class Engine {
       int32_t dy = 0;
       if (cb.valign == VAlign::kMiddle) dy = (cellHeight - pl.needed) / 2;
       else if (cb.valign == VAlign::kBottom) dy = cellHeight - pl.needed;
+      dy = std::max(dy, 0) + cellTop - laidTop[c.row];
       if (dy > 0) {
         for (uint32_t i = pl.contentStart; i < pl.contentEnd; ++i) {
           out_.items[i].y += dy;
@@ -681,6 +690,19 @@ class Engine {
     int32_t bottom = cy + info.border;
     Place(backdrop, tx, top, tableWidth, bottom - top);
     return bottom;
+  }
+
+  // Spreads `extra` pixels over the rows in proportion to their heights (evenly when all are empty).
+  static void GrowRows(std::vector<int32_t>& heights, int64_t extra) {
+    int64_t total = 0;
+    for (int32_t h : heights) total += h;
+    int64_t given = 0;
+    for (size_t r = 0; r < heights.size(); ++r) {
+      int64_t share = total > 0 ? extra * heights[r] / total : extra / static_cast<int64_t>(heights.size());
+      heights[r] += static_cast<int32_t>(share);
+      given += share;
+    }
+    heights.back() += static_cast<int32_t>(extra - given);
   }
 
   const BoxTree& t_;

@@ -193,6 +193,25 @@ TEST_F(Layout, BlocksDrawTheirBordersPaddingAndBackgroundsSideBySide) {
   EXPECT_EQ(RunOf("gh")->x, 8);
 }
 
+TEST_F(Layout, CellAndTableHeightsStretchRowsAndValignPlacesTheContent) {
+  // Lines are 12 high; cells have 2 pixels of padding; the first row is 40 high.
+  Lay("<table cellspacing=0 cellpadding=2><tr><td height=40 valign=top>a<td valign=bottom>b<td>c"
+      "<tr><td style='height:30px'>d<td>e<td>f</table>"
+      "<table height=100 cellspacing=0 cellpadding=0><tr><td>g<tr><td>h</table>",
+      500);
+  const int32_t top = 8;
+  EXPECT_EQ(RunOf("a")->y, top + 2);
+  EXPECT_EQ(RunOf("b")->y, top + 40 - 2 - 12);
+  EXPECT_EQ(RunOf("c")->y, top + (40 - 12) / 2);
+  EXPECT_EQ(RunOf("d")->y, top + 40 + (30 - 12) / 2);
+  EXPECT_EQ(RunOf("f")->y, RunOf("d")->y);
+  // 100 pixels for two rows of 12: each row gets half of the rest, the content stays in the middle.
+  const int32_t second = top + 70;
+  EXPECT_EQ(RunOf("g")->y, second + (50 - 12) / 2);
+  EXPECT_EQ(RunOf("h")->y, second + 50 + (50 - 12) / 2);
+  EXPECT_EQ(layout.height, second + 100 + 8);
+}
+
 TEST_F(Layout, TextAlignment) {
   Lay("<p style='text-align:center'>ab</p><p align=right>cd</p><center>ef</center>", 100);
   EXPECT_EQ(RunOf("ab")->x, 8 + 45);

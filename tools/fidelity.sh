@@ -5,6 +5,7 @@
 # the view's width; each pair goes side by side into one PNG, the view on the left.
 #   tools/fidelity.sh [CORPUS_DIR] [OUT_DIR]
 #     defaults: tools/fidelity/corpus, build/fidelity
+# The two pictures of each also stay in OUT_DIR/raw, to measure.
 #   FIDELITY_WIDTH / FIDELITY_HEIGHT: the picture's size (default 800x600, the tool's view is 800 wide)
 # Not part of `make test`. Installs Debian's chromium when it is missing.
 set -euo pipefail
@@ -36,7 +37,7 @@ cmake --build --preset windows --target fidelity_view >/dev/null
 
 work=$(mktemp -d /tmp/quorvane-fidelity.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out" "$work/profile/Default" "$work/pages"
+mkdir -p "$out/raw" "$work/profile/Default" "$work/pages"
 cat >"$work/profile/Default/Preferences" <<EOF
 {"webkit": {"webprefs": {"default_font_size": $font_size, "default_fixed_font_size": $font_size,
   "fonts": {"standard": {"Zyyy": "$font_face"}, "sansserif": {"Zyyy": "$font_face"},
@@ -71,5 +72,7 @@ for f in "${fragments[@]}"; do
   label=(-font "$label_font" -pointsize 13 -background '#E0E0E0' -gravity north -splice 0x20 -annotate +0+3)
   convert \( "$work/$name.bmp" "${label[@]}" "our view" \) \( "$work/$name.chromium.png" -gravity northwest -background white -extent "${width}x$height" "${label[@]}" "Chromium" \) \
     -bordercolor '#FF00FF' -border 2 +append "$out/$name.png"
+  convert "$work/$name.bmp" "$out/raw/$name.view.png"
+  cp "$work/$name.chromium.png" "$out/raw/$name.chromium.png"
   echo "fidelity: $out/$name.png"
 done
