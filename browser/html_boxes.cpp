@@ -18,7 +18,7 @@ struct Style {
   TextStyle text;
   Align align = Align::kLeft;
   int listDepth = 0;
-  bool listMarkers = true;
+  char16_t listType = 'd';  // markers: d disc, c circle, s square, n none; 1 a A i I numbered
 };
 
 struct ElementBox {
@@ -309,7 +309,17 @@ class Builder {
       ts.font.bold = true;
       e.marginTop = e.marginBottom = em(kMargin[level]);
     }
-    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir) ++s.listDepth;
+    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir) {
+      ++s.listDepth;
+      s.listType = tag == kTag_ol ? '1' : (s.listDepth <= 1 ? 'd' : (s.listDepth == 2 ? 'c' : 's'));
+    }
+    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_li) {
+      if (const auto* v = doc_.Attr(node, "type")) {
+        std::u16string_view t = TrimSpaces(*v);
+        if (t.size() == 1 && std::u16string_view(u"1aAiI").find(t[0]) != std::u16string_view::npos) s.listType = t[0];
+        else if (auto shape = ListStyleType(t); shape && *shape != 'n') s.listType = *shape;
+      }
+    }
   }
 
   int16_t FontSizeAttribute(std::u16string_view v) {
@@ -415,7 +425,9 @@ class Builder {
           ts.shift = static_cast<int16_t>(-(parentSize / 5));
         }
       } else if (p == u"list-style-type" || p == u"list-style") {
-        if (v.find(u"none") != std::u16string_view::npos) s.listMarkers = false;
+        for (std::u16string_view t : Values(v)) {
+          if (auto type = ListStyleType(t)) s.listType = *type;
+        }
       } else if (p == u"margin-left" || p == u"margin-right" || p == u"margin-top" || p == u"margin-bottom") {
         auto l = ParseCssLength(v, ts.font.size);
         if (!l || l->percent) continue;
@@ -650,7 +662,7 @@ class Builder {
       int32_t box = NewBox(e.display == Display::kListItem ? BoxKind::kListItem : BoxKind::kBlock, block);
       ApplyBoxProps(t_.boxes[box], e, s);
       bool isList = tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir;
-      if (isList) lists_.push_back(ListFor(node, tag, s.listDepth));
+      if (isList) lists_.push_back(ListFor(node, tag));
       if (e.display == Display::kListItem) AddMarker(node, box, s);
       int32_t inner = -1;
       BuildChildren(node, s, box, inner);
@@ -659,47 +671,55 @@ class Builder {
     BlockBoundary();
   }
 
+  static std::optional<char16_t> ListStyleType(std::u16string_view v) {
+    static const struct { const char* name; char16_t type; } kTypes[] = {
+        {"disc", 'd'}, {"circle", 'c'}, {"square", 's'}, {"none", 'n'}, {"decimal", '1'},
+        {"lower-alpha", 'a'}, {"lower-latin", 'a'}, {"upper-alpha", 'A'}, {"upper-latin", 'A'},
+        {"lower-roman", 'i'}, {"upper-roman", 'I'}};
+    for (const auto& t : kTypes) {
+      if (EqualsNoCase(v, t.name)) return t.type;
+    }
+    return std::nullopt;
+  }
+
   struct List {
-    char16_t type = 'd';  // d disc, c circle, s square, 1 a A i I
     int next = 1;
   };
 
-  List ListFor(int32_t node, uint16_t tag, int depth) {
+  List ListFor(int32_t node, uint16_t tag) {
     List l;
     if (tag == kTag_ol) {
-      l.type = '1';
-      if (const auto* v = doc_.Attr(node, "type"); v && v->size() == 1 && std::u16string_view(u"1aAiI").find((*v)[0]) != std::u16string_view::npos) {
-        l.type = (*v)[0];
-      }
       if (const auto* v = doc_.Attr(node, "start")) {
         if (auto n = ParseCssLength(*v, 16)) l.next = n->value;
       }
-    } else {
-      l.type = depth <= 1 ? 'd' : (depth == 2 ? 'c' : 's');
     }
     return l;
   }
 
   void AddMarker(int32_t node, int32_t box, const Style& s) {
-    if (!s.listMarkers) return;
     List fallback;
     List& l = lists_.empty() ? fallback : lists_.back();
     if (const auto* v = doc_.Attr(node, "value")) {
       if (auto n = ParseCssLength(*v, 16)) l.next = n->value;
     }
-    std::u16string m;
-    switch (l.type) {
-      case 'd': m = u"\u2022"; break;
-      case 'c': m = u"\u25E6"; break;
-      case 's': m = u"\u25AA"; break;
-      case 'a': case 'A': m = ToAlpha(l.next, l.type == 'A') + u"."; break;
-      case 'i': case 'I': m = ToRoman(l.next, l.type == 'I') + u"."; break;
-      default: m = AsciiToUtf16(std::to_string(l.next)) + u"."; break;
-    }
-    ++l.next;
+    const int number = l.next++;
     Box& b = t_.boxes[box];
+    switch (s.listType) {
+      case 'n': b.marker = ListMarker::kNone; return;
+      case 'd': b.marker = ListMarker::kDisc; return;
+      case 'c': b.marker = ListMarker::kCircle; return;
+      case 's': b.marker = ListMarker::kSquare; return;
+      default: break;
+    }
+    std::u16string m;
+    switch (s.listType) {
+      case 'a': case 'A': m = ToAlpha(number, s.listType == 'A'); break;
+      case 'i': case 'I': m = ToRoman(number, s.listType == 'I'); break;
+      default: m = AsciiToUtf16(std::to_string(number)); break;
+    }
+    b.marker = ListMarker::kText;
     b.markerStart = static_cast<uint32_t>(t_.markers.size());
-    t_.markers += m;
+    t_.markers += m + u".";
     b.markerEnd = static_cast<uint32_t>(t_.markers.size());
   }
 

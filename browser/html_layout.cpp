@@ -369,28 +369,43 @@ class Engine {
     }
     int32_t bottom = std::max(y, top);
     Place(backdrop, bx, top, bw, bottom - top);
-    if (b.kind == BoxKind::kListItem && b.markerEnd > b.markerStart) {
-      int32_t font = FontOf(b.strutStyle);
-      if (baseline < 0) baseline = top + fonts_.Metrics(font).ascent;
+    if (b.kind == BoxKind::kListItem && b.marker != ListMarker::kNone) {
+      AddMarker(b, bx + Edge(b, 3), baseline >= 0 ? baseline : top + fonts_.Metrics(FontOf(b.strutStyle)).ascent);
+    }
+    pending = std::max(pending, b.marginBottom);
+  }
+
+  // A list item's marker outside its content, as browsers place it: a number and its period end a
+  // space's width before the content; a shape of two thirds of the ascent, halved, sits 7 pixels
+  // further out, with its top half-way between the x-height and the ascent.
+  void AddMarker(const Box& b, int32_t contentLeft, int32_t baseline) {
+    int32_t font = FontOf(b.strutStyle);
+    const FontMetrics& metrics = fonts_.Metrics(font);
+    PaintItem m;
+    m.kind = PaintItem::kMarker;
+    m.shape = b.marker;
+    m.font = font;
+    m.color = t_.styles[b.strutStyle].color;
+    m.baseline = baseline;
+    if (b.marker == ListMarker::kText) {
       int32_t w = 0;
       size_t units = 1;
       for (uint32_t p = b.markerStart; p < b.markerEnd; p += static_cast<uint32_t>(units)) {
         w += LayoutAdvance(fonts_, font, CodePointAt(t_.markers, p, &units));
       }
-      PaintItem m;
-      m.kind = PaintItem::kMarker;
-      m.font = font;
-      m.color = t_.styles[b.strutStyle].color;
-      m.x = bx - w - fonts_.Key(font).size / 2;
+      m.x = contentLeft - w - LayoutAdvance(fonts_, font, ' ');
       m.w = w;
-      m.baseline = baseline;
-      m.y = baseline - fonts_.Metrics(font).ascent;
-      m.h = fonts_.Metrics(font).ascent + fonts_.Metrics(font).descent;
+      m.y = baseline - metrics.ascent;
+      m.h = metrics.ascent + metrics.descent;
       m.start = b.markerStart;
       m.end = b.markerEnd;
-      AddItem(m);
+    } else {
+      int32_t offset = metrics.ascent * 2 / 3;
+      m.w = m.h = std::max((offset + 1) / 2, 1);
+      m.x = contentLeft - offset - 7;
+      m.y = baseline - metrics.ascent + 3 * (metrics.ascent - offset) / 2;
     }
-    pending = std::max(pending, b.marginBottom);
+    AddItem(m);
   }
 
   // Lays out a cell's or caption's content; answers its height.

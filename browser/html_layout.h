@@ -17,6 +17,7 @@ struct Rect {
 
 struct PaintItem {
   enum Kind : uint8_t { kFill, kFrame, kText, kMarker } kind = kFill;
+  ListMarker shape = ListMarker::kNone;  // markers: a shape, or the text of start..end
   int32_t x = 0, y = 0, w = 0, h = 0;  // text: its part of the line box
   int32_t baseline = 0;                // text and markers
   Color color = 0;

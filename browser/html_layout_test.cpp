@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "browser/html_paint.h"
 #include "browser/html_test_support.h"
 
@@ -226,16 +228,95 @@ TEST_F(Layout, HeadingsAreLargerAndBold) {
   EXPECT_EQ(fonts.Key(RunOf("small")->font).size, 10);
 }
 
-TEST_F(Layout, ListMarkersSitLeftOfTheirItems) {
-  Lay("<ul><li>one</ul>", 500);
-  const PaintItem* one = RunOf("one");
-  const PaintItem* marker = nullptr;
+struct MarkerCase {
+  const char* html;
+  std::vector<ListMarker> shapes;  // of the items in order
+  std::string texts;               // numbered markers' texts, one after the other
+};
+
+class ListMarkers : public Layout, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(ListMarkers, TakeTheirTypeFromTheListTheItemAndTheirStyles) {
+  Lay(GetParam().html, 500);
+  std::vector<std::pair<int32_t, ListMarker>> found;  // top to bottom
   for (const PaintItem& it : layout.items) {
-    if (it.kind == PaintItem::kMarker) marker = &it;
+    if (it.kind == PaintItem::kMarker) found.push_back({it.y, it.shape});
   }
-  ASSERT_TRUE(one && marker);
-  EXPECT_LT(marker->x + marker->w, one->x);
-  EXPECT_EQ(marker->baseline, one->baseline);
+  std::sort(found.begin(), found.end());
+  std::vector<ListMarker> shapes;
+  for (const auto& f : found) shapes.push_back(f.second);
+  EXPECT_EQ(shapes, GetParam().shapes) << GetParam().html;
+  EXPECT_EQ(Utf8(tree.markers), GetParam().texts) << GetParam().html;
+}
+
+constexpr ListMarker kDisc = ListMarker::kDisc, kCircle = ListMarker::kCircle, kSquare = ListMarker::kSquare,
+                     kText = ListMarker::kText;
+INSTANTIATE_TEST_SUITE_P(Cases, ListMarkers, ::testing::Values(
+    MarkerCase{"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>", {kDisc, kCircle, kSquare, kSquare}, ""},
+    MarkerCase{"<ul type=square><li>a<li type=circle>b</ul><ul type=CIRCLE><li>c</ul>", {kSquare, kCircle, kCircle}, ""},
+    MarkerCase{"<ul style='list-style-type:circle'><li>a<li style='list-style:square inside'>b</ul>", {kCircle, kSquare}, ""},
+    MarkerCase{"<ol><li style='list-style:none'>a<li>b</ol><ul style='list-style:none'><li>c</ul>", {kText}, "2."},
+    MarkerCase{"<ol type=A start=3><li>a<li type=i>b</ol><ol style='list-style-type:upper-roman'><li>c</ol>",
+               {kText, kText, kText}, "C.iv.I."}));
+
+TEST_F(Layout, ListMarkersSitWhereBrowsersPutThem) {
+  // Ascent 8: a shape of (8 * 2 / 3 + 1) / 2 = 3 pixels, 8 * 2 / 3 + 7 = 12 left of the content,
+  // its top 3 * (8 - 5) / 2 = 4 below the ascent; a number ends a space (5) before the content.
+  Lay("<ul><li>one</ul><ol><li>two</ol>", 500);
+  const PaintItem* one = RunOf("one");
+  const PaintItem* two = RunOf("two");
+  std::vector<const PaintItem*> markers;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kMarker) markers.push_back(&it);
+  }
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(one->x, 48);
+  EXPECT_EQ(markers[0]->x, 48 - 12);
+  EXPECT_EQ(markers[0]->w, 3);
+  EXPECT_EQ(markers[0]->h, 3);
+  EXPECT_EQ(markers[0]->y, one->baseline - 8 + 4);
+  EXPECT_EQ(markers[1]->x + markers[1]->w, two->x - 5);
+  EXPECT_EQ(markers[1]->baseline, two->baseline);
+}
+
+class Rects : public Painter {
+ public:
+  void Fill(const Rect& r, Color) override { rects.push_back(r); }
+  void DrawText(int32_t, int32_t, int32_t, Color, const char16_t*, size_t, const int32_t*) override {}
+  bool Covers(int32_t x, int32_t y) const {
+    for (const Rect& r : rects) {
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    }
+    return false;
+  }
+  std::vector<Rect> rects;
+};
+
+TEST_F(Layout, MarkerShapesAreDrawnInsideTheirPlace) {
+  for (const char* type : {"disc", "circle", "square"}) {
+    Lay(std::string("<ul style='font-size:40px;list-style-type:") + type + "'><li>a</ul>", 500);
+    const PaintItem* marker = nullptr;
+    for (const PaintItem& it : layout.items) {
+      if (it.kind == PaintItem::kMarker) marker = &it;
+    }
+    ASSERT_TRUE(marker);
+    ASSERT_EQ(marker->w, 11);  // ascent 32
+    Rects painted;
+    PaintPage(layout, tree, fonts, painted, {0, 0, 600, 600}, 0, 0, {});
+    const int32_t x = marker->x, y = marker->y, n = marker->w;
+    for (const Rect& r : painted.rects) {
+      EXPECT_GE(r.x, x) << type;
+      EXPECT_GE(r.y, y) << type;
+      EXPECT_LE(r.x + r.w, x + n) << type;
+      EXPECT_LE(r.y + r.h, y + n) << type;
+    }
+    const bool square = std::string(type) == "square";
+    EXPECT_EQ(painted.Covers(x, y), square) << type;  // a round shape leaves the corners
+    EXPECT_TRUE(painted.Covers(x + n / 2, y)) << type;
+    EXPECT_TRUE(painted.Covers(x, y + n / 2)) << type;
+    EXPECT_EQ(painted.Covers(x + n / 2, y + n / 2), std::string(type) != "circle") << type;
+  }
 }
 
 TEST_F(Layout, RuleSpansTheWidth) {
