@@ -209,6 +209,38 @@ class Builder {
     atLineStart_ = true;
   }
 
+  // An image with both sizes becomes a box holding its alternative text; otherwise the text stands
+  // in for it.
+  void AddImage(int32_t node, const ElementBox& e, const Style& style, int32_t block, int32_t& lines) {
+    const std::u16string* alt = doc_.Attr(node, "alt");
+    auto size = [&](const char* name, int32_t styled) -> int32_t {
+      if (styled >= 0) return std::min(styled, 10000);
+      const auto* v = doc_.Attr(node, name);
+      auto l = v ? ParseAttributeLength(*v) : std::nullopt;
+      return l && !l->percent ? std::min(l->value, 10000) : -1;
+    };
+    int32_t width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
+    int32_t height = size("height", e.height);
+    if (width < 0 || height < 0) {
+      if (alt) AddText(*alt, style, block, lines);
+      return;
+    }
+    Realize(block, lines);
+    EnsureLines(block, lines);
+    uint32_t start = static_cast<uint32_t>(t_.text.size());
+    if (alt) {
+      for (char16_t c : TrimSpaces(*alt)) {
+        if (!IsHtmlSpace(c)) t_.text.push_back(c);
+        else if (t_.text.size() > start && t_.text.back() != ' ') t_.text.push_back(' ');
+      }
+    }
+    uint32_t item = static_cast<uint32_t>(t_.items.size());
+    t_.images.push_back({item, width, height});
+    t_.items.push_back({InlineItem::kImage, StyleIndex(style.text), start, static_cast<uint32_t>(t_.text.size())});
+    t_.boxes[lines].itemEnd = item + 1;
+    atLineStart_ = false;
+  }
+
   // ---- styles ----
 
   std::optional<Color> BackgroundColor(std::u16string_view value) {
@@ -635,7 +667,7 @@ class Builder {
       if (tag == kTag_br) {
         AddBreak(s, block, lines);
       } else if (tag == kTag_img) {
-        if (const auto* alt = doc_.Attr(node, "alt")) AddText(*alt, s, block, lines);
+        AddImage(node, e, s, block, lines);
       } else {
         BuildChildren(node, s, block, lines);
       }

@@ -33,9 +33,15 @@ struct TextStyle {
 };
 
 struct InlineItem {
-  enum Kind : uint8_t { kText, kBreak } kind = kText;
+  enum Kind : uint8_t { kText, kBreak, kImage } kind = kText;
   uint32_t style = 0;
-  uint32_t start = 0, end = 0;  // a stretch of BoxTree::text
+  uint32_t start = 0, end = 0;  // a stretch of BoxTree::text; an image's: its alternative text
+};
+
+// An <img> with a width and a height: laid out as a box of that size (the view loads no pictures).
+struct InlineImage {
+  uint32_t item = 0;  // its InlineItem
+  int32_t width = 0, height = 0;
 };
 
 enum class BoxKind : uint8_t { kBlock, kLines, kListItem, kTable, kCell, kCaption, kRule };
@@ -98,6 +104,7 @@ struct BuildOptions {
 struct BoxTree {
   std::vector<Box> boxes;  // boxes[0] is the page
   std::vector<InlineItem> items;
+  std::vector<InlineImage> images;  // in the order of their items
   std::vector<TextStyle> styles;
   std::vector<TableInfo> tables;
   std::u16string text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "browser/html_chars.h"
 
@@ -205,7 +206,13 @@ class Engine {
     maxW_[box] = maxOut = hi;
   }
 
-  int32_t TabWidth(int32_t font) { return std::max(1, 8 * fonts_.Advance(font, ' ')); }
+  // Tab stops every 8 columns. A column of the monospace face is half an em (its Latin letters are
+  // half as wide as its CJK ones), also where a proportional face stands in for it; in other
+  // faces it is a space.
+  int32_t TabWidth(int32_t font) {
+    const FontKey& key = fonts_.Key(font);
+    return std::max(1, 8 * (key.mono ? key.size / 2 : fonts_.Advance(font, ' ')));
+  }
 
   void LinesIntrinsic(const Box& b, int32_t& lo, int32_t& hi) {
     int32_t line = 0, trailing = 0, segment = 0;
@@ -227,6 +234,16 @@ class Engine {
       const TextStyle& st = t_.styles[item.style];
       int32_t font = FontOf(item.style);
       bool wraps = st.whiteSpace == WhiteSpace::kNormal;
+      if (item.kind == InlineItem::kImage) {
+        if (wraps) lo = std::max(lo, std::exchange(segment, 0));
+        line += ImageOf(i).width;
+        segment += ImageOf(i).width;
+        trailing = 0;
+        if (wraps) lo = std::max(lo, std::exchange(segment, 0));
+        prev = 0;
+        prevSpace = false;
+        continue;
+      }
       size_t units = 1;
       for (uint32_t p = item.start; p < item.end; p += static_cast<uint32_t>(units)) {
         char32_t cp = CodePointAt(t_.text, p, &units);
@@ -450,11 +467,42 @@ class Engine {
     };
     uint32_t i = b.itemStart;
     uint32_t pos = i < b.itemEnd ? t_.items[i].start : 0;
+    // Ends the line at the last opportunity; the loop goes on from there.
+    auto breakLine = [&] {
+      pieces_.resize(opp.pieces);
+      if (!pieces_.empty() && pieces_.back().end > opp.pos && pieces_.back().item == opp.item) {
+        pieces_.back().end = opp.pos;
+      }
+      int32_t cut = opp.lineWidth;
+      if (!pieces_.empty()) pieces_.back().w = cut - pieces_.back().x;
+      line = cut;
+      trailing = TrailingSpaces();
+      uint32_t item0 = opp.item, pos0 = opp.pos;
+      finish(breakStyle);
+      i = item0;
+      pos = pos0;
+    };
     while (i < b.itemEnd) {
       const InlineItem& item = t_.items[i];
       if (item.kind == InlineItem::kBreak) {
         breakStyle = item.style;
         finish(item.style);
+        if (++i < b.itemEnd) pos = t_.items[i].start;
+        continue;
+      }
+      if (item.kind == InlineItem::kImage) {  // one unit, with break opportunities on both sides
+        bool wraps = t_.styles[item.style].whiteSpace == WhiteSpace::kNormal;
+        int32_t a = ImageOf(i).width;
+        if (wraps && line > 0) opp = {true, i, item.start, pieces_.size(), line};
+        if (wraps && line > 0 && line + a > width) {
+          breakLine();
+          continue;
+        }
+        pieces_.push_back({i, item.start, item.end, line, a});
+        line += a;
+        trailing = 0;
+        prev = 0;
+        prevSpace = wraps;
         if (++i < b.itemEnd) pos = t_.items[i].start;
         continue;
       }
@@ -482,19 +530,7 @@ class Engine {
         opp.lineWidth = line;
       }
       if (wraps && !space && line > 0 && line + a > width && opp.valid) {
-        // Break at the last opportunity and lay out again from there.
-        pieces_.resize(opp.pieces);
-        if (!pieces_.empty() && pieces_.back().end > opp.pos && pieces_.back().item == opp.item) {
-          pieces_.back().end = opp.pos;
-        }
-        int32_t cut = opp.lineWidth;
-        if (!pieces_.empty()) pieces_.back().w = cut - pieces_.back().x;
-        line = cut;
-        trailing = TrailingSpaces();
-        uint32_t item0 = opp.item, pos0 = opp.pos;
-        finish(breakStyle);
-        i = item0;
-        pos = pos0;
+        breakLine();
         continue;
       }
       bool ownPiece = cp == '\t';
@@ -519,6 +555,7 @@ class Engine {
     int32_t w = 0;
     for (size_t k = pieces_.size(); k-- > 0;) {
       const Piece& p = pieces_[k];
+      if (t_.items[p.item].kind == InlineItem::kImage) return w;
       int32_t font = FontOf(t_.items[p.item].style);
       for (uint32_t q = p.end; q-- > p.start;) {
         if (t_.text[q] != ' ') return w;
@@ -540,7 +577,10 @@ class Engine {
     int32_t above = 0, below = 0;
     extent(b.strutStyle, above, below);
     if (pieces_.empty()) extent(extraStyle, above, below);
-    for (const Piece& p : pieces_) extent(t_.items[p.item].style, above, below);
+    for (const Piece& p : pieces_) {
+      if (t_.items[p.item].kind == InlineItem::kImage) above = std::max(above, ImageOf(p.item).height);  // on the baseline
+      else extent(t_.items[p.item].style, above, below);
+    }
     int32_t baseline = y + above;
     int32_t height = above + below;
     int32_t offset = 0;
@@ -550,6 +590,10 @@ class Engine {
     }
     for (const Piece& p : pieces_) {
       const InlineItem& item = t_.items[p.item];
+      if (item.kind == InlineItem::kImage) {
+        AddImage(p, x + offset + p.x, baseline);
+        continue;
+      }
       const TextStyle& st = t_.styles[item.style];
       int32_t font = FontOf(item.style);
       const FontMetrics& m = fonts_.Metrics(font);
@@ -580,6 +624,66 @@ class Engine {
     out_.width = std::max(out_.width, x + offset + contentWidth);
     if (firstBaseline_ && *firstBaseline_ < 0) *firstBaseline_ = baseline;
     return y + height;
+  }
+
+  const InlineImage& ImageOf(uint32_t item) const {
+    auto it = std::lower_bound(t_.images.begin(), t_.images.end(), item,
+                               [](const InlineImage& image, uint32_t i) { return image.item < i; });
+    return *it;  // every image item has its entry
+  }
+
+  // An image that is not shown: a box of its size, standing on the baseline, with a placeholder
+  // icon and as much of its alternative text as fits, as browsers draw a picture they do not have.
+  void AddImage(const Piece& p, int32_t x, int32_t baseline) {
+    const InlineImage& image = ImageOf(p.item);
+    const int32_t w = image.width, h = image.height, y = baseline - h;
+    PaintItem frame;
+    frame.kind = PaintItem::kFrame;
+    frame.x = x;
+    frame.y = y;
+    frame.w = w;
+    frame.h = h;
+    frame.color = 0xC0C0C0;
+    frame.frameWidth = 1;
+    if (w > 0 && h > 0) AddItem(frame);
+    constexpr int32_t kIcon = 16, kInset = 2;
+    int32_t textX = x + kInset;
+    if (w >= kIcon + 2 * kInset && h >= kIcon + 2 * kInset) {
+      frame.x = x + kInset;
+      frame.y = y + kInset;
+      frame.w = frame.h = kIcon;
+      frame.color = 0xA0A0A0;
+      AddItem(frame);
+      textX += kIcon + kInset;
+    }
+    const InlineItem& item = t_.items[p.item];
+    const int32_t font = FontOf(item.style);
+    const FontMetrics& m = fonts_.Metrics(font);
+    if (m.ascent > h - kInset) return;
+    int32_t room = x + w - kInset - textX, used = 0;
+    uint32_t end = p.start;
+    size_t units = 1;
+    for (uint32_t q = p.start; q < p.end; q += static_cast<uint32_t>(units)) {
+      int32_t a = LayoutAdvance(fonts_, font, CodePointAt(t_.text, q, &units));
+      if (used + a > room) break;
+      used += a;
+      end = q + static_cast<uint32_t>(units);
+    }
+    if (end == p.start) return;
+    const TextStyle& st = t_.styles[item.style];
+    PaintItem text;
+    text.kind = PaintItem::kText;
+    text.x = textX;
+    text.y = y + kInset;
+    text.w = used;
+    text.h = m.ascent + m.descent;
+    text.baseline = y + kInset + m.ascent;
+    text.font = font;
+    text.color = st.color;
+    text.start = p.start;
+    text.end = end;
+    text.link = st.link;
+    AddItem(text);
   }
 
   // ---- tables ----

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "browser/html_paint.h"
 #include "browser/html_test_support.h"
@@ -212,6 +213,82 @@ TEST_F(Layout, CellAndTableHeightsStretchRowsAndValignPlacesTheContent) {
   EXPECT_EQ(RunOf("g")->y, second + (50 - 12) / 2);
   EXPECT_EQ(RunOf("h")->y, second + 50 + (50 - 12) / 2);
   EXPECT_EQ(layout.height, second + 100 + 8);
+}
+
+// Spaces narrower than half an em, as in a proportional face standing in for the monospace one.
+class NarrowSpaces : public FixedMeasurer {
+ public:
+  int Advance(const FontKey& f, char32_t cp) override { return cp == ' ' ? 2 : FixedMeasurer::Advance(f, cp); }
+};
+
+TEST(LayoutTabs, StopEveryEightColumnsOfTheMonospaceFace) {
+  NarrowSpaces measurer;
+  FontCache fonts(measurer);
+  BuildOptions o;
+  o.fontSize = 10;
+  BoxTree tree = BuildPage(U("<pre>中文\tx\n12345678\ty\n\tz</pre><div style='white-space:pre'>a\tw</div>"), o);
+  PageLayout layout = LayOutPage(tree, fonts, 516);
+  std::map<std::string, int32_t> x;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kText) x[Utf8(std::u16string_view(tree.text).substr(it.start, it.end - it.start))] = it.x - 8;
+  }
+  EXPECT_EQ(x["x"], 40);   // two CJK characters are four columns
+  EXPECT_EQ(x["y"], 80);   // a full stop of text goes on to the next
+  EXPECT_EQ(x["z"], 40);
+  EXPECT_EQ(x["w"], 16);   // eight spaces of a proportional face
+}
+
+TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
+  Lay("有<img alt=' 趋势\n 图 ' width=60 height=30>了<br>"
+      "<img alt='趋势 图' width=25 height=12><img alt='趋势' width=30 height=30><img alt='无尺寸' width=50>", 500);
+  EXPECT_EQ(Utf8(tree.text), "有趋势 图了\n趋势 图趋势无尺寸");
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  }
+  // The first box, its icon, the second box (too low for an icon), the third box and its icon.
+  ASSERT_EQ(frames.size(), 5u);
+  const PaintItem* you = RunOf("有");
+  const PaintItem* le = RunOf("了");
+  ASSERT_TRUE(you && le);
+  const PaintItem& box = *frames[0];
+  EXPECT_EQ(box.x, 8 + 10);
+  EXPECT_EQ(box.w, 60);
+  EXPECT_EQ(box.h, 30);
+  EXPECT_EQ(box.y + box.h, you->baseline);  // stands on the baseline, and the line makes room for it
+  EXPECT_EQ(box.y, you->y);
+  EXPECT_EQ(le->x, 8 + 10 + 60);
+  EXPECT_EQ(frames[1]->x, box.x + 2);
+  EXPECT_EQ(frames[1]->w, 16);
+  const PaintItem* alt = RunOf("趋势 图");
+  ASSERT_TRUE(alt);
+  EXPECT_EQ(alt->x, box.x + 20);
+  EXPECT_EQ(alt->y, box.y + 2);
+  EXPECT_EQ(alt->baseline, box.y + 2 + 8);
+
+  // 21 pixels of room hold two characters; an icon leaves no room at all in a box 30 wide.
+  std::vector<std::string> inBoxes;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kText && it.y > le->y + 12) inBoxes.push_back(Utf8(std::u16string_view(tree.text).substr(it.start, it.end - it.start)));
+  }
+  EXPECT_EQ(inBoxes, (std::vector<std::string>{"趋势", "无尺寸"}));
+  EXPECT_EQ(frames[2]->w, 25);
+  EXPECT_EQ(frames[2]->h, 12);
+  EXPECT_EQ(frames[3]->x, 8 + 25);
+}
+
+TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
+  Lay("<img width=300 height=10><img width=300 height=10>", 500);
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  }
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1]->x, 8);
+  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h + 3);  // below the strut: descent 2, half the leading 1
+
+  Lay("<table cellspacing=0 cellpadding=0><tr><td>a<img width=120 height=10>b<td>c</table>", 50);
+  EXPECT_EQ(RunOf("c")->x, 8 + 120);
 }
 
 TEST_F(Layout, TextAlignment) {
