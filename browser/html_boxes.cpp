@@ -24,6 +24,7 @@ struct Style {
 struct ElementBox {
   Display display = Display::kInline;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
+  double emMarginTop = 0, emMarginBottom = 0;  // the tag's, in ems of the element's own final size
   Sides<int32_t> padding;
   Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
   Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, 0: none, 1: drawn
@@ -267,7 +268,7 @@ class Builder {
   void ApplyTagDefaults(int32_t node, uint16_t tag, Style& s, ElementBox& e) {
     TextStyle& ts = s.text;
     const int parentSize = ts.font.size;
-    auto em = [&](double f) { return static_cast<int32_t>(f * ts.font.size + 0.5); };
+    auto verticalMargins = [&](double em) { e.emMarginTop = e.emMarginBottom = em; };
     switch (tag) {
       case kTag_b: case kTag_strong: ts.font.bold = true; break;
       case kTag_i: case kTag_em: case kTag_cite: case kTag_var: case kTag_dfn: case kTag_address:
@@ -279,7 +280,7 @@ class Builder {
       case kTag_pre: case kTag_listing: case kTag_xmp: case kTag_plaintext:
         ts.font.mono = true;
         ts.whiteSpace = WhiteSpace::kPre;
-        e.marginTop = e.marginBottom = em(1);
+        verticalMargins(1);
         break;
       case kTag_nobr: ts.whiteSpace = WhiteSpace::kNoWrap; break;
       case kTag_big: ts.font.size = static_cast<int16_t>(ClampSize(parentSize * 1.2)); break;
@@ -290,19 +291,19 @@ class Builder {
         break;
       case kTag_mark: ts.background = 0xFFFF00; break;
       case kTag_center: s.align = Align::kCenter; e.centred = true; break;
-      case kTag_p: e.marginTop = e.marginBottom = em(1); break;
-      case kTag_dl: e.marginTop = e.marginBottom = em(1); break;
+      case kTag_p: verticalMargins(1); break;
+      case kTag_dl: verticalMargins(1); break;
       case kTag_dd: e.marginLeft = 40; break;
       case kTag_blockquote: case kTag_figure:
-        e.marginTop = e.marginBottom = em(1);
+        verticalMargins(1);
         e.marginLeft = e.marginRight = 40;
         break;
       case kTag_ul: case kTag_ol: case kTag_menu: case kTag_dir:
-        if (s.listDepth == 0) e.marginTop = e.marginBottom = em(1);
+        if (s.listDepth == 0) verticalMargins(1);
         e.marginLeft = 40;
         break;
       case kTag_hr:
-        e.marginTop = e.marginBottom = em(0.5);
+        verticalMargins(0.5);
         e.centred = true;
         break;
       case kTag_fieldset:
@@ -339,7 +340,7 @@ class Builder {
       int level = tag - kTag_h1;
       ts.font.size = static_cast<int16_t>(ClampSize(parentSize * kScale[level]));
       ts.font.bold = true;
-      e.marginTop = e.marginBottom = em(kMargin[level]);
+      verticalMargins(kMargin[level]);
     }
     if (tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir) {
       ++s.listDepth;
@@ -468,11 +469,14 @@ class Builder {
         else if (p == u"margin-right") e.marginRight = m;
         else if (p == u"margin-top") e.marginTop = m;
         else e.marginBottom = m;
+        if (p == u"margin-top") e.emMarginTop = 0;
+        if (p == u"margin-bottom") e.emMarginBottom = 0;
       } else if (p == u"margin") {
         if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
           int32_t m = std::clamp(l->value, 0, 1000);
           bool single = v.find(' ') == std::u16string_view::npos;
           e.marginTop = e.marginBottom = m;
+          e.emMarginTop = e.emMarginBottom = 0;
           if (single) e.marginLeft = e.marginRight = m;
         }
       }
@@ -654,12 +658,21 @@ class Builder {
     uint16_t tag = doc_.nodes[node].tag;
     if (HasFlag(tag, kHidden)) return;
     Style s = parent;
+    if (tag == kTag_table) {
+      // Pages without a doctype (every page the view shows) keep a quirk of old browsers: a
+      // table's text does not take the size, weight, slant and white space of the text around it.
+      s.text.font.size = static_cast<int16_t>(ClampSize(options_.fontSize));
+      s.text.font.bold = s.text.font.italic = false;
+      s.text.whiteSpace = WhiteSpace::kNormal;
+    }
     ElementBox e;
     e.display = DefaultDisplay(tag);
     ApplyTagDefaults(node, tag, s, e);
     ApplyAlignAttribute(node, s, e, tag);
     ApplyStyleAttribute(node, s, e, parent.text.font.size);
     if (e.display == Display::kNone) return;
+    if (e.emMarginTop > 0) e.marginTop = static_cast<int32_t>(e.emMarginTop * s.text.font.size + 0.5);
+    if (e.emMarginBottom > 0) e.marginBottom = static_cast<int32_t>(e.emMarginBottom * s.text.font.size + 0.5);
 
     if (e.display == Display::kInline) {
       ReadAnchor(node, tag);

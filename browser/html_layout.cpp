@@ -69,10 +69,12 @@ class Engine {
     out_.background = t_.background;
     if (t_.boxes.empty()) return;
     const Box& root = t_.boxes[0];
-    int32_t pending = root.marginTop;
-    int32_t y = 0;
+    int32_t pending = 0;
+    int32_t y = root.marginTop;
     int32_t inner = std::max(0, width - root.marginLeft - root.marginRight);
+    discardLeading_ = true;  // as browsers do for documents without a doctype: no margin above the first block
     LayoutChildren(0, root.marginLeft, y, inner, pending);
+    discardLeading_ = false;
     out_.height = y + std::max(pending, root.marginBottom);
     out_.width = std::max(out_.width, 0);
   }
@@ -272,13 +274,16 @@ class Engine {
     endLine();
   }
 
-  // Least and preferred widths of the columns; answers the width of spacing and borders around them.
-  int32_t ColumnWidths(const Box& b, std::vector<int32_t>& colMin, std::vector<int32_t>& colMax) {
+  // Least and preferred widths of the columns, and what their cells' widths make of them (a
+  // percentage of the table; 0: none, -1: pixels); answers the width of spacing and borders around them.
+  int32_t ColumnWidths(const Box& b, std::vector<int32_t>& colMin, std::vector<int32_t>& colMax,
+                       std::vector<int32_t>* percent = nullptr) {
     const TableInfo& info = t_.tables[b.table];
     int32_t n = info.columns;
     colMin.assign(n, 0);
     colMax.assign(n, 0);
     std::vector<int32_t> fixed(n, 0);
+    if (percent) percent->assign(n, 0);
     for (const TableCell& c : info.cells) {
       if (c.columnSpan != 1) continue;
       int32_t lo, hi;
@@ -286,7 +291,13 @@ class Engine {
       colMin[c.column] = std::max(colMin[c.column], lo);
       colMax[c.column] = std::max(colMax[c.column], hi);
       const Box& cb = t_.boxes[c.box];
-      if (cb.hasWidth && !cb.width.percent) fixed[c.column] = std::max(fixed[c.column], cb.width.value);
+      if (!cb.hasWidth) continue;
+      if (!cb.width.percent) {  // the content's width, as in browsers
+        fixed[c.column] = std::max<int32_t>(fixed[c.column], std::min(cb.width.value, 100000) + Edge(cb, 1) + Edge(cb, 3));
+        if (percent && (*percent)[c.column] == 0) (*percent)[c.column] = -1;
+      } else if (percent && cb.width.value > 0) {
+        (*percent)[c.column] = std::max((*percent)[c.column], std::min(cb.width.value, 100));
+      }
     }
     for (int32_t k = 0; k < n; ++k) {
       if (fixed[k] > 0) colMax[k] = fixed[k];
@@ -307,6 +318,96 @@ class Engine {
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) colMax[k] = std::max(colMax[k], colMin[k]);
     }
     return (n + 1) * info.spacing + 2 * info.border;
+  }
+
+  // The columns' widths in `content` pixels. Columns with a percentage get that share of the table
+  // (at least their least width); the others their preferred widths, and what is left goes to
+  // those without a width (only when there are none to those with pixels, then to the rest), in
+  // proportion to their preferred widths. Short of room, columns shrink towards their least
+  // widths in proportion to what they can give.
+  static std::vector<int32_t> ShareColumns(int64_t content, const std::vector<int32_t>& colMin,
+                                           const std::vector<int32_t>& colMax, const std::vector<int32_t>& percent) {
+    const size_t n = colMin.size();
+    std::vector<int32_t> widths(n, 0);
+    int64_t taken = 0, totalPercent = 0, restMin = 0, restMax = 0;
+    for (size_t c = 0; c < n; ++c) {
+      if (percent[c] > 0) {
+        int64_t p = std::min<int64_t>(percent[c], 100 - totalPercent);
+        totalPercent += p;
+        widths[c] = static_cast<int32_t>(std::max<int64_t>(colMin[c], content * p / 100));
+        taken += widths[c];
+      } else {
+        restMin += colMin[c];
+        restMax += colMax[c];
+      }
+    }
+    int64_t room = content - taken;
+    if (room < restMin) {  // the percentages leave too little: the others get their least widths
+      int64_t left = content - restMin;
+      for (size_t c = 0; c < n; ++c) {
+        if (percent[c] > 0) widths[c] = static_cast<int32_t>(std::max<int64_t>(colMin[c], taken > 0 ? left * widths[c] / taken : 0));
+        else widths[c] = colMin[c];
+      }
+      return widths;
+    }
+    if (room < restMax) {
+      std::vector<bool> rest(n);
+      for (size_t c = 0; c < n; ++c) rest[c] = percent[c] <= 0;
+      std::vector<int32_t> shrunk = ShrinkColumns(room, colMin, colMax, rest);
+      for (size_t c = 0; c < n; ++c) {
+        if (rest[c]) widths[c] = shrunk[c];
+      }
+      return widths;
+    }
+    for (size_t c = 0; c < n; ++c) {
+      if (percent[c] <= 0) widths[c] = colMax[c];
+    }
+    // Who takes the rest: columns without a width, else those with pixels, else all.
+    for (int32_t kind : {0, -1, 1}) {
+      std::vector<size_t> takers;
+      int64_t weight = 0;
+      for (size_t c = 0; c < n; ++c) {
+        if (kind == 1 ? percent[c] > 0 : percent[c] == kind) {
+          takers.push_back(c);
+          weight += widths[c];
+        }
+      }
+      if (takers.empty()) continue;
+      int64_t extra = room - restMax, given = 0;
+      for (size_t c : takers) {
+        int64_t share = weight > 0 ? extra * widths[c] / weight : extra / static_cast<int64_t>(takers.size());
+        widths[c] += static_cast<int32_t>(share);
+        given += share;
+      }
+      widths[takers.back()] += static_cast<int32_t>(extra - given);
+      break;
+    }
+    return widths;
+  }
+
+  // The chosen columns between their least and preferred widths in `room` pixels, in proportion
+  // to what each can give; the others are left at 0.
+  static std::vector<int32_t> ShrinkColumns(int64_t room, const std::vector<int32_t>& colMin,
+                                            const std::vector<int32_t>& colMax, const std::vector<bool>& chosen) {
+    std::vector<int32_t> widths(colMin.size(), 0);
+    int64_t sumMin = 0, span = 0, given = 0;
+    size_t last = colMin.size();
+    for (size_t c = 0; c < colMin.size(); ++c) {
+      if (!chosen[c]) continue;
+      sumMin += colMin[c];
+      span += colMax[c] - colMin[c];
+      last = c;
+    }
+    int64_t spare = std::max<int64_t>(room - sumMin, 0);
+    if (span > 0) spare = std::min(spare, span);
+    for (size_t c = 0; c < colMin.size(); ++c) {
+      if (!chosen[c]) continue;
+      int64_t share = span > 0 ? spare * (colMax[c] - colMin[c]) / span : 0;
+      widths[c] = static_cast<int32_t>(colMin[c] + share);
+      given += share;
+    }
+    if (span > 0 && last < colMin.size()) widths[last] += static_cast<int32_t>(spare - given);
+    return widths;
   }
 
   static void Spread(std::vector<int32_t>& cols, int32_t first, int32_t count, int64_t extra) {
@@ -690,8 +791,8 @@ class Engine {
 
   int32_t LayoutTable(const Box& b, int32_t x, int32_t y, int32_t available) {
     const TableInfo& info = t_.tables[b.table];
-    std::vector<int32_t> colMin, colMax;
-    int32_t chrome = ColumnWidths(b, colMin, colMax);
+    std::vector<int32_t> colMin, colMax, percent;
+    int32_t chrome = ColumnWidths(b, colMin, colMax, &percent);
     int64_t sumMin = 0, sumMax = 0;
     for (size_t c = 0; c < colMin.size(); ++c) {
       sumMin += colMin[c];
@@ -710,26 +811,7 @@ class Engine {
     int64_t content = std::max<int64_t>(tableWidth - chrome, 0);
 
     int32_t n = info.columns;
-    std::vector<int32_t> widths(n, 0);
-    if (n > 0) {
-      if (content >= sumMax) {
-        int64_t extra = content - sumMax, given = 0;
-        for (int32_t c = 0; c < n; ++c) {
-          int64_t share = sumMax > 0 ? extra * colMax[c] / sumMax : extra / n;
-          widths[c] = static_cast<int32_t>(colMax[c] + share);
-          given += share;
-        }
-        widths[n - 1] += static_cast<int32_t>(extra - given);
-      } else {
-        int64_t room = std::max<int64_t>(content - sumMin, 0), span = sumMax - sumMin, given = 0;
-        for (int32_t c = 0; c < n; ++c) {
-          int64_t share = span > 0 ? room * (colMax[c] - colMin[c]) / span : 0;
-          widths[c] = static_cast<int32_t>(colMin[c] + share);
-          given += share;
-        }
-        if (span > 0) widths[n - 1] += static_cast<int32_t>(room - given);
-      }
-    }
+    std::vector<int32_t> widths = ShareColumns(content, colMin, colMax, percent);
     int32_t tx = x + (b.centred && tableWidth < available ? (available - tableWidth) / 2 : 0);
 
     for (int32_t cap : info.captions) y += LayoutContent(cap, tx, y, tableWidth);

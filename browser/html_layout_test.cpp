@@ -111,6 +111,34 @@ TEST_F(Layout, ColumnSpansAndRowSpansFindTheirColumns) {
   EXPECT_GT(e->x, 8 + 100 - 1);
 }
 
+struct ColumnCase {
+  const char* html;
+  std::vector<int32_t> starts;  // of the runs "aa", "bb", "cc" that are there, from the page's edge
+};
+
+class TableColumns : public Layout, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(TableColumns, ShareTheTableAsBrowsersDo) {
+  Lay(GetParam().html, 500);
+  std::vector<int32_t> starts;
+  for (const char* word : {"aa", "bb", "cc"}) {
+    if (const PaintItem* run = RunOf(word)) starts.push_back(run->x - 8);
+  }
+  EXPECT_EQ(starts, GetParam().starts) << GetParam().html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableColumns, ::testing::Values(
+    // The rest goes to the column without a width; a width in pixels is the content's.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td>aa<td width=50>bb</table>", {0, 150}},
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=3><tr><td width=50>aa<td>bb</table>", {3, 56 + 3}},
+    // A percentage is of the table.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td>aa<td width='25%'>bb<td width=40>cc</table>",
+               {0, 110, 160}},
+    // Only columns with widths: they share the rest in proportion.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td width=30>aa<td width=70>bb</table>", {0, 60}},
+    // Too narrow for the percentages: least widths first.
+    ColumnCase{"<table width=40 cellspacing=0 cellpadding=0><tr><td width='90%'>aa<td>bbbb</table>", {0, 20}}));
+
 TEST_F(Layout, BordersFramesAndHeaderCells) {
   Lay("<table border=1><tr><th>h<td>d</table>", 500);
   int frames = 0;
@@ -289,6 +317,27 @@ TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
 
   Lay("<table cellspacing=0 cellpadding=0><tr><td>a<img width=120 height=10>b<td>c</table>", 50);
   EXPECT_EQ(RunOf("c")->x, 8 + 120);
+}
+
+TEST_F(Layout, PagesWithoutDoctypeKeepTheQuirksOfOldBrowsers) {
+  // No margin above the first block; tables do not take the size and weight around them.
+  Lay("<p>aa</p><font size=5><b>bb<table><tr><td>cc</table><table style='font-size:20px'><tr><td>dd</table></b></font>",
+      500);
+  EXPECT_EQ(RunOf("aa")->y, 8);
+  EXPECT_TRUE(fonts.Key(RunOf("bb")->font).bold);
+  EXPECT_EQ(fonts.Key(RunOf("cc")->font).size, 10);
+  EXPECT_FALSE(fonts.Key(RunOf("cc")->font).bold);
+  EXPECT_EQ(fonts.Key(RunOf("dd")->font).size, 20);
+}
+
+TEST_F(Layout, MarginsInEmsFollowTheElementsOwnSize) {
+  Lay("aa<h2 style='font-size:20px'>bb</h2><h2 style='font-size:20px;margin-top:3px'>cc</h2>", 500);
+  const PaintItem* aa = RunOf("aa");
+  const PaintItem* bb = RunOf("bb");
+  const PaintItem* cc = RunOf("cc");
+  ASSERT_TRUE(aa && bb && cc);
+  EXPECT_EQ(bb->y - (aa->y + aa->h), 17);  // 0.83 of 20
+  EXPECT_EQ(cc->y - (bb->y + bb->h), 17);  // the larger of the margins that meet
 }
 
 TEST_F(Layout, TextAlignment) {
