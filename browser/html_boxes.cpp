@@ -100,6 +100,7 @@ class Builder {
       }
     }
     linkColor_ = linkColor_ == kTransparent ? options_.linkColor : linkColor_;
+    pageColor_ = page.text.color;
     Box root;
     root.marginTop = root.marginBottom = root.marginLeft = root.marginRight = 8;
     root.strutStyle = StyleIndex(page.text);
@@ -660,7 +661,9 @@ class Builder {
     Style s = parent;
     if (tag == kTag_table) {
       // Pages without a doctype (every page the view shows) keep a quirk of old browsers: a
-      // table's text does not take the size, weight, slant and white space of the text around it.
+      // table's text does not take the size, weight, slant, colour and white space of the text
+      // around it.
+      s.text.color = pageColor_;
       s.text.font.size = static_cast<int16_t>(ClampSize(options_.fontSize));
       s.text.font.bold = s.text.font.italic = false;
       s.text.whiteSpace = WhiteSpace::kNormal;
@@ -993,6 +996,7 @@ class Builder {
   std::map<TextStyle, uint32_t> styleIndex_;
   std::vector<List> lists_;
   Color linkColor_ = kTransparent;
+  Color pageColor_ = 0;
   bool pendingSpace_ = false;
   uint32_t pendingSpaceStyle_ = 0;
   bool pendingBreak_ = false;

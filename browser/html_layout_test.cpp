@@ -321,12 +321,14 @@ TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
 
 TEST_F(Layout, PagesWithoutDoctypeKeepTheQuirksOfOldBrowsers) {
   // No margin above the first block; tables do not take the size and weight around them.
-  Lay("<p>aa</p><font size=5><b>bb<table><tr><td>cc</table><table style='font-size:20px'><tr><td>dd</table></b></font>",
+  Lay("<p>aa</p><font size=5 color=red><b>bb<table><tr><td>cc</table><table style='font-size:20px'><tr><td>dd</table></b></font>",
       500);
   EXPECT_EQ(RunOf("aa")->y, 8);
   EXPECT_TRUE(fonts.Key(RunOf("bb")->font).bold);
   EXPECT_EQ(fonts.Key(RunOf("cc")->font).size, 10);
   EXPECT_FALSE(fonts.Key(RunOf("cc")->font).bold);
+  EXPECT_EQ(RunOf("bb")->color, 0xFF0000u);
+  EXPECT_EQ(RunOf("cc")->color, 0x000000u);
   EXPECT_EQ(fonts.Key(RunOf("dd")->font).size, 20);
 }
 
