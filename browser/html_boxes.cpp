@@ -25,6 +25,7 @@ struct ElementBox {
   Display display = Display::kInline;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
   double emMarginTop = 0, emMarginBottom = 0;  // the tag's, in ems of the element's own final size
+  bool quirkyMargins = false;                   // the tag's vertical margins, which old browsers drop at edges
   Sides<int32_t> padding;
   Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
   Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, 0: none, 1: drawn
@@ -269,7 +270,10 @@ class Builder {
   void ApplyTagDefaults(int32_t node, uint16_t tag, Style& s, ElementBox& e) {
     TextStyle& ts = s.text;
     const int parentSize = ts.font.size;
-    auto verticalMargins = [&](double em) { e.emMarginTop = e.emMarginBottom = em; };
+    auto verticalMargins = [&](double em) {
+      e.emMarginTop = e.emMarginBottom = em;
+      e.quirkyMargins = tag != kTag_hr;
+    };
     switch (tag) {
       case kTag_b: case kTag_strong: ts.font.bold = true; break;
       case kTag_i: case kTag_em: case kTag_cite: case kTag_var: case kTag_dfn: case kTag_address:
@@ -642,6 +646,7 @@ class Builder {
     b.marginBottom = e.marginBottom;
     b.marginLeft = e.marginLeft;
     b.marginRight = e.marginRight;
+    b.quirkyMargins = e.quirkyMargins && e.emMarginTop > 0 && e.emMarginBottom > 0;
     b.padding = e.padding;
     for (int side = 0; side < 4; ++side) {
       b.border[side] = BorderWidth(e, side, 0);

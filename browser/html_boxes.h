@@ -63,6 +63,7 @@ struct Box {
   BoxKind kind = BoxKind::kBlock;
   int32_t first = -1, last = -1, next = -1;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
+  bool quirkyMargins = false;  // the vertical margins are the tag's own (pages and cells drop them at their edges)
   Sides<int32_t> padding;
   Sides<int32_t> border;
   Sides<Color> borderColor = Sides<Color>::All(0x808080);

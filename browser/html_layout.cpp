@@ -72,7 +72,7 @@ class Engine {
     int32_t pending = 0;
     int32_t y = root.marginTop;
     int32_t inner = std::max(0, width - root.marginLeft - root.marginRight);
-    discardLeading_ = true;  // as browsers do for documents without a doctype: no margin above the first block
+    discardLeading_ = true;  // as browsers do for documents without a doctype: no tag margin above the first block
     LayoutChildren(0, root.marginLeft, y, inner, pending);
     discardLeading_ = false;
     out_.height = y + std::max(pending, root.marginBottom);
@@ -89,7 +89,8 @@ class Engine {
   }
 
   void Flush(int32_t& y, int32_t& pending) {
-    if (discardLeading_) discardLeading_ = false; else y += pending;
+    discardLeading_ = false;
+    y += pending;
     pending = 0;
   }
 
@@ -463,7 +464,9 @@ class Engine {
 
   void LayoutBlock(int32_t box, int32_t x, int32_t& y, int32_t width, int32_t& pending) {
     const Box& b = t_.boxes[box];
-    pending = std::max(pending, b.marginTop);
+    // Before the first content of a page or cell, the tags' own margins do not count.
+    const bool quirky = discardLeading_ && b.quirkyMargins;
+    if (!quirky) pending = std::max(pending, b.marginTop);
     int32_t bx = x + b.marginLeft;
     int32_t bw = std::max(0, width - b.marginLeft - b.marginRight);
     if (b.hasWidth) bw = std::clamp(ResolveLength(b.width, width), 0, bw);
@@ -474,7 +477,7 @@ class Engine {
       top = y;
       y += Edge(b, 0);
     } else {
-      top = y + (discardLeading_ ? 0 : pending);
+      top = y + pending;
     }
     int32_t baseline = -1;
     int32_t* savedBaseline = firstBaseline_;
@@ -490,7 +493,7 @@ class Engine {
     if (b.kind == BoxKind::kListItem && b.marker != ListMarker::kNone) {
       AddMarker(b, bx + Edge(b, 3), baseline >= 0 ? baseline : top + fonts_.Metrics(FontOf(b.strutStyle)).ascent);
     }
-    pending = std::max(pending, b.marginBottom);
+    if (!(discardLeading_ && b.quirkyMargins)) pending = std::max(pending, b.marginBottom);
   }
 
   // A list item's marker outside its content, as browsers place it: a number and its period end a
@@ -531,7 +534,7 @@ class Engine {
     int32_t pending = 0;
     int32_t start = y;
     bool saved = discardLeading_;
-    discardLeading_ = true;  // as browsers do for documents without a doctype: no margin at a cell's edges
+    discardLeading_ = true;  // as browsers do for documents without a doctype: no tag margins at a cell's edges
     LayoutChildren(box, x, y, width, pending);
     discardLeading_ = saved;
     return y - start;

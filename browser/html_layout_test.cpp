@@ -332,6 +332,16 @@ TEST_F(Layout, PagesWithoutDoctypeKeepTheQuirksOfOldBrowsers) {
   EXPECT_EQ(fonts.Key(RunOf("dd")->font).size, 20);
 }
 
+TEST_F(Layout, OnlyTheTagsOwnMarginsAreDroppedAtTheEdgesOfPagesAndCells) {
+  Lay("<div style='margin-top:20px'>aa</div>"
+      "<table cellspacing=0 cellpadding=0><tr valign=top><td><p>bb</p><td><h1 style='margin-top:6px'>cc</h1><td><ul><li>dd</ul></table>",
+      500);
+  EXPECT_EQ(RunOf("aa")->y, 8 + 20);
+  const int32_t row = RunOf("bb")->y;
+  EXPECT_EQ(RunOf("dd")->y, row);
+  EXPECT_EQ(RunOf("cc")->y, row + 6);
+}
+
 TEST_F(Layout, MarginsInEmsFollowTheElementsOwnSize) {
   Lay("aa<h2 style='font-size:20px'>bb</h2><h2 style='font-size:20px;margin-top:3px'>cc</h2>", 500);
   const PaintItem* aa = RunOf("aa");
