@@ -28,7 +28,7 @@ struct ElementBox {
   bool quirkyMargins = false;                   // the tag's vertical margins, which old browsers drop at edges
   Sides<int32_t> padding;
   Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
-  Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, 0: none, 1: drawn
+  Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, else as BorderStyleValue
   Sides<Color> borderColor = Sides<Color>::All(kTransparent);
   Color background = kTransparent;
   bool hasWidth = false;
@@ -541,12 +541,19 @@ class Builder {
     return std::nullopt;
   }
 
+  // 0 none, 1 solid (and the styles drawn as solid), 2 dashed, 3 dotted.
   static std::optional<int8_t> BorderStyleValue(std::u16string_view t) {
     if (EqualsNoCase(t, "none") || EqualsNoCase(t, "hidden")) return 0;
-    for (const char* drawn : {"solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset"}) {
+    if (EqualsNoCase(t, "dashed")) return 2;
+    if (EqualsNoCase(t, "dotted")) return 3;
+    for (const char* drawn : {"solid", "double", "groove", "ridge", "inset", "outset"}) {
       if (EqualsNoCase(t, drawn)) return 1;
     }
     return std::nullopt;
+  }
+
+  static BorderStyle StyleOfBorder(const ElementBox& e, int side) {
+    return e.borderStyle[side] == 2 ? BorderStyle::kDashed : e.borderStyle[side] == 3 ? BorderStyle::kDotted : BorderStyle::kSolid;
   }
 
   // border, border-width/-style/-color, border-top and the other sides, border-top-width...;
@@ -650,6 +657,7 @@ class Builder {
     b.padding = e.padding;
     for (int side = 0; side < 4; ++side) {
       b.border[side] = BorderWidth(e, side, 0);
+      b.borderStyle[side] = StyleOfBorder(e, side);
       b.borderColor[side] = e.borderColor[side] == kTransparent ? s.text.color : e.borderColor[side];
     }
     b.background = e.background;
@@ -946,6 +954,7 @@ class Builder {
         Box& cb = t_.boxes[cellBox];
         for (int side = 0; side < 4; ++side) {
           cb.border[side] = BorderWidth(ce, side, cellBorder);
+          cb.borderStyle[side] = StyleOfBorder(ce, side);
           cb.borderColor[side] = ce.borderColor[side] == kTransparent ? borderColor : ce.borderColor[side];
         }
         cb.padding = ce.padding;

@@ -58,6 +58,7 @@ struct Sides {
 };
 
 enum class ListMarker : uint8_t { kNone, kDisc, kCircle, kSquare, kText };
+enum class BorderStyle : uint8_t { kSolid, kDashed, kDotted };
 
 struct Box {
   BoxKind kind = BoxKind::kBlock;
@@ -67,6 +68,7 @@ struct Box {
   Sides<int32_t> padding;
   Sides<int32_t> border;
   Sides<Color> borderColor = Sides<Color>::All(0x808080);
+  Sides<BorderStyle> borderStyle;
   Color background = kTransparent;
   Align align = Align::kLeft;
   uint32_t strutStyle = 0;               // sets the least line height of its lines

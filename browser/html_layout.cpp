@@ -116,7 +116,7 @@ class Engine {
       f.color = b.background;
       d.fill = AddItem(f);
     }
-    if (b.border.Uniform() && b.borderColor.Uniform()) {
+    if (b.border.Uniform() && b.borderColor.Uniform() && b.borderStyle == Sides<BorderStyle>::All(BorderStyle::kSolid)) {
       if (b.border.top > 0) {
         f.kind = PaintItem::kFrame;
         f.color = b.borderColor.top;
@@ -128,6 +128,9 @@ class Engine {
     for (int side = 0; side < 4; ++side) {
       if (b.border[side] <= 0) continue;
       f.color = b.borderColor[side];
+      // Browsers draw dashes three widths long and dots one width, with gaps as long.
+      f.frameWidth = b.borderStyle[side] == BorderStyle::kDashed ? 3 * b.border[side]
+                     : b.borderStyle[side] == BorderStyle::kDotted ? b.border[side] : 0;
       d.sides[side] = AddItem(f);
     }
     return d;

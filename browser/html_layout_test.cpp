@@ -457,6 +457,34 @@ TEST_F(Layout, MarkerShapesAreDrawnInsideTheirPlace) {
   }
 }
 
+TEST_F(Layout, DashedAndDottedBordersArePaintedInPieces) {
+  Lay("<div style='border-top:1px dashed #ff0000;border-left:2px dotted #00ff00'>a<br>b<br>c</div>", 20);
+  class Recorder : public Rects {
+   public:
+    void Fill(const Rect& r, Color c) override {
+      Rects::Fill(r, c);
+      colors.push_back(c);
+    }
+    std::vector<Color> colors;
+  } recorder;
+  PaintPage(layout, tree, fonts, recorder, {0, 0, 100, 100}, 0, 0, {});
+  std::vector<Rect> dashes, dots;
+  for (size_t k = 0; k < recorder.rects.size(); ++k) {
+    if (recorder.colors[k] == 0xFF0000) dashes.push_back(recorder.rects[k]);
+    if (recorder.colors[k] == 0x00FF00) dots.push_back(recorder.rects[k]);
+  }
+  // The top: 20 pixels in dashes of 3 with gaps of 3; the left: 2 wide dots every 4 pixels.
+  ASSERT_EQ(dashes.size(), 4u);
+  EXPECT_EQ(dashes[0].x, 8);
+  EXPECT_EQ(dashes[0].w, 3);
+  EXPECT_EQ(dashes[1].x, 8 + 6);
+  EXPECT_EQ(dashes[3].w, 2);
+  ASSERT_GE(dots.size(), 2u);
+  EXPECT_EQ(dots[0].w, 2);
+  EXPECT_EQ(dots[0].h, 2);
+  EXPECT_EQ(dots[1].y - dots[0].y, 4);
+}
+
 TEST_F(Layout, RuleSpansTheWidth) {
   Lay("a<hr>b", 100);
   int fills = 0;

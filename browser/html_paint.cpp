@@ -31,6 +31,16 @@ void Frame(Painter& painter, const Rect& r, int32_t w, Color c) {
   painter.Fill({r.x + r.w - w, r.y + w, w, r.h - 2 * w}, c);
 }
 
+// A dashed line filling r along its longer side: dashes and gaps `dash` long.
+void Dashes(Painter& painter, const Rect& r, int32_t dash, Color c) {
+  const bool across = r.w >= r.h;
+  const int32_t length = across ? r.w : r.h;
+  for (int32_t at = 0; at < length; at += 2 * dash) {
+    int32_t n = std::min(dash, length - at);
+    painter.Fill(across ? Rect{r.x + at, r.y, n, r.h} : Rect{r.x, r.y + at, r.w, n}, c);
+  }
+}
+
 // The row spans [x0, x1) of a disc of diameter n at row j, in whole pixels.
 void DiscRow(int32_t n, int32_t j, int32_t& x0, int32_t& x1) {
   double r = n / 2.0, dy = j + 0.5 - r;
@@ -75,7 +85,8 @@ void PaintPage(const PageLayout& layout, const BoxTree& tree, FontCache& fonts, 
     Rect r{it.x + dx, it.y + dy, it.w, it.h};
     switch (it.kind) {
       case PaintItem::kFill:
-        painter.Fill(r, it.color);
+        if (it.frameWidth > 0) Dashes(painter, r, it.frameWidth, it.color);
+        else painter.Fill(r, it.color);
         break;
       case PaintItem::kFrame:
         Frame(painter, r, it.frameWidth, it.color);
