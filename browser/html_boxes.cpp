@@ -1,6 +1,7 @@
 #include "browser/html_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "browser/html_chars.h"
@@ -30,6 +31,7 @@ struct ElementBox {
   Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
   Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, else as BorderStyleValue
   Sides<Color> borderColor = Sides<Color>::All(kTransparent);
+  bool edgesGiven = false;  // borders or padding beyond what the box has by default
   Color background = kTransparent;
   bool hasWidth = false;
   Length width;
@@ -317,6 +319,7 @@ class Builder {
         e.borderWidth = Sides<int32_t>::All(2);
         e.borderStyle = Sides<int8_t>::All(1);
         e.borderColor = Sides<Color>::All(0xC0C0C0);
+        e.edgesGiven = true;
         break;
       case kTag_a:
         if (const auto* href = doc_.Attr(node, "href")) {
@@ -559,6 +562,7 @@ class Builder {
   // border, border-width/-style/-color, border-top and the other sides, border-top-width...;
   // `rest` is the property's name after "border".
   void ApplyBorder(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    e.edgesGiven = true;
     int side = TakeSide(rest);
     std::vector<std::u16string_view> values = Values(v);
     if (rest.empty()) {  // shorthand: what it leaves out goes back to no border, the text's colour
@@ -590,6 +594,7 @@ class Builder {
 
   // padding, padding-top and the other sides; `rest` is the property's name after "padding".
   void ApplyPadding(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    e.edgesGiven = true;
     int side = TakeSide(rest);
     if (!rest.empty()) return;
     std::vector<int32_t> lengths;
@@ -648,18 +653,43 @@ class Builder {
     }
   }
 
-  void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s) {
+  // The index of `edges` in BoxTree::edges, added when new.
+  uint32_t Intern(const BoxEdges& edges) {
+    if (edges == t_.edges[lastEdges_]) return lastEdges_;  // cells in a row mostly share theirs
+    std::array<uint32_t, 16> key;
+    for (int side = 0; side < 4; ++side) {
+      key[side] = static_cast<uint32_t>(edges.padding[side]);
+      key[4 + side] = static_cast<uint32_t>(edges.border[side]);
+      key[8 + side] = edges.borderColor[side];
+      key[12 + side] = static_cast<uint32_t>(edges.borderStyle[side]);
+    }
+    auto [it, added] = edgesIndex_.emplace(key, static_cast<uint32_t>(t_.edges.size()));
+    if (added) t_.edges.push_back(edges);
+    return lastEdges_ = it->second;
+  }
+
+  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, Color borderColor) {
+    BoxEdges edges;
+    edges.padding = e.padding;
+    for (int side = 0; side < 4; ++side) {
+      edges.border[side] = BorderWidth(e, side, border);
+      edges.borderStyle[side] = StyleOfBorder(e, side);
+      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor;
+      edges.borderColor[side] = c != kTransparent ? c : s.text.color;
+    }
+    return edges;
+  }
+
+  // `border` and `borderColor`: what a cell's table gives the sides its style leaves alone
+  // (kTransparent: the text's colour); `plain`: the edges of a box whose style says nothing of them.
+  void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s, uint32_t plain = 0, int32_t border = 0,
+                     Color borderColor = kTransparent) {
     b.marginTop = e.marginTop;
     b.marginBottom = e.marginBottom;
     b.marginLeft = e.marginLeft;
     b.marginRight = e.marginRight;
     b.quirkyMargins = e.quirkyMargins && e.emMarginTop > 0 && e.emMarginBottom > 0;
-    b.padding = e.padding;
-    for (int side = 0; side < 4; ++side) {
-      b.border[side] = BorderWidth(e, side, 0);
-      b.borderStyle[side] = StyleOfBorder(e, side);
-      b.borderColor[side] = e.borderColor[side] == kTransparent ? s.text.color : e.borderColor[side];
-    }
+    b.edges = e.edgesGiven ? Intern(EdgesOf(e, s, border, borderColor)) : plain;
     b.background = e.background;
     b.align = s.align;
     b.strutStyle = StyleIndex(s.text);
@@ -871,10 +901,11 @@ class Builder {
       if (cellBorder == 0 && e.collapse) cellBorder = std::min(styled, 1);
     }
     if (e.borderColor.top != kTransparent) borderColor = e.borderColor.top;
-    tb.border = Sides<int32_t>::All(info.border);
-    tb.borderColor = Sides<Color>::All(borderColor);
+    BoxEdges frame;
+    frame.border = Sides<int32_t>::All(info.border);
+    frame.borderColor = Sides<Color>::All(borderColor);
+    tb.edges = Intern(frame);
     tb.centred = e.centred;
-    tb.padding = {};
     if (e.collapse) info.spacing = 0;
 
     std::vector<RowRef> rows;
@@ -898,6 +929,11 @@ class Builder {
       BlockBoundary();
     }
 
+    BoxEdges cellEdges;  // of the cells whose style says nothing of theirs
+    cellEdges.padding = Sides<int32_t>::All(cellPadding);
+    cellEdges.border = Sides<int32_t>::All(cellBorder);
+    cellEdges.borderColor = Sides<Color>::All(borderColor);
+    const uint32_t plainCell = Intern(cellEdges);
     std::vector<int32_t> busyUntil;  // per column: the first row where it is free again
     int32_t rowCount = static_cast<int32_t>(rows.size());
     for (int32_t r = 0; r < rowCount; ++r) {
@@ -950,14 +986,8 @@ class Builder {
         first = false;
 
         int32_t cellBox = NewBox(BoxKind::kCell, -1);
-        ApplyBoxProps(t_.boxes[cellBox], ce, cs);
+        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, borderColor);
         Box& cb = t_.boxes[cellBox];
-        for (int side = 0; side < 4; ++side) {
-          cb.border[side] = BorderWidth(ce, side, cellBorder);
-          cb.borderStyle[side] = StyleOfBorder(ce, side);
-          cb.borderColor[side] = ce.borderColor[side] == kTransparent ? borderColor : ce.borderColor[side];
-        }
-        cb.padding = ce.padding;
         cb.valign = ce.valign;
         cb.noWrap = ce.noWrap;
 
@@ -1009,6 +1039,8 @@ class Builder {
   BoxTree& t_;
   std::map<TextStyle, uint32_t> styleIndex_;
   std::vector<List> lists_;
+  std::map<std::array<uint32_t, 16>, uint32_t> edgesIndex_;
+  uint32_t lastEdges_ = 0;
   Color linkColor_ = kTransparent;
   Color pageColor_ = 0;
   bool pendingSpace_ = false;

@@ -60,15 +60,21 @@ struct Sides {
 enum class ListMarker : uint8_t { kNone, kDisc, kCircle, kSquare, kText };
 enum class BorderStyle : uint8_t { kSolid, kDashed, kDotted };
 
+// Borders and padding of boxes, shared by the boxes that have the same (BoxTree::edges).
+struct BoxEdges {
+  Sides<int32_t> padding;
+  Sides<int32_t> border;
+  Sides<Color> borderColor = Sides<Color>::All(0x808080);
+  Sides<BorderStyle> borderStyle;
+  friend bool operator==(const BoxEdges&, const BoxEdges&) = default;
+};
+
 struct Box {
   BoxKind kind = BoxKind::kBlock;
   int32_t first = -1, last = -1, next = -1;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
   bool quirkyMargins = false;  // the vertical margins are the tag's own (pages and cells drop them at their edges)
-  Sides<int32_t> padding;
-  Sides<int32_t> border;
-  Sides<Color> borderColor = Sides<Color>::All(0x808080);
-  Sides<BorderStyle> borderStyle;
+  uint32_t edges = 0;          // its borders and padding: index into BoxTree::edges
   Color background = kTransparent;
   Align align = Align::kLeft;
   uint32_t strutStyle = 0;               // sets the least line height of its lines
@@ -106,6 +112,7 @@ struct BuildOptions {
 
 struct BoxTree {
   std::vector<Box> boxes;  // boxes[0] is the page
+  std::vector<BoxEdges> edges = std::vector<BoxEdges>(1);  // edges[0]: none
   std::vector<InlineItem> items;
   std::vector<InlineImage> images;  // in the order of their items
   std::vector<TextStyle> styles;

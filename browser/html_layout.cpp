@@ -104,18 +104,20 @@ class Engine {
   struct Backdrop {
     static constexpr uint32_t kNone = UINT32_MAX;
     uint32_t fill = kNone, frame = kNone;
-    Sides<uint32_t> sides = Sides<uint32_t>::All(kNone);
-    Sides<int32_t> widths;
+    uint32_t edges = 0;  // with sides: the box's BoxEdges
+    bool sides = false;
+    Sides<uint32_t> side = Sides<uint32_t>::All(kNone);
   };
-  Backdrop Reserve(const Box& b) {
+  Backdrop Reserve(const Box& box) {
     Backdrop d;
-    d.widths = b.border;
     PaintItem f;
     f.kind = PaintItem::kFill;
-    if (b.background != kTransparent) {
-      f.color = b.background;
+    if (box.background != kTransparent) {
+      f.color = box.background;
       d.fill = AddItem(f);
     }
+    if (box.edges == 0) return d;
+    const BoxEdges& b = t_.edges[box.edges];
     if (b.border.Uniform() && b.borderColor.Uniform() && b.borderStyle == Sides<BorderStyle>::All(BorderStyle::kSolid)) {
       if (b.border.top > 0) {
         f.kind = PaintItem::kFrame;
@@ -125,36 +127,47 @@ class Engine {
       }
       return d;
     }
+    d.sides = true;
+    d.edges = box.edges;
     for (int side = 0; side < 4; ++side) {
       if (b.border[side] <= 0) continue;
       f.color = b.borderColor[side];
       // Browsers draw dashes three widths long and dots one width, with gaps as long.
       f.frameWidth = b.borderStyle[side] == BorderStyle::kDashed ? 3 * b.border[side]
                      : b.borderStyle[side] == BorderStyle::kDotted ? b.border[side] : 0;
-      d.sides[side] = AddItem(f);
+      d.side[side] = AddItem(f);
     }
     return d;
   }
   void Place(const Backdrop& d, int32_t x, int32_t y, int32_t w, int32_t h) {
     h = std::max(h, 0);
-    const Sides<int32_t>& bw = d.widths;
-    const Rect places[] = {{x, y, w, h}, {x, y, w, h}, {x, y, w, std::min(bw.top, h)},
-                           {x + w - std::min(bw.right, w), y, std::min(bw.right, w), h},
-                           {x, y + h - std::min(bw.bottom, h), w, std::min(bw.bottom, h)}, {x, y, std::min(bw.left, w), h}};
-    const uint32_t items[] = {d.fill, d.frame, d.sides.top, d.sides.right, d.sides.bottom, d.sides.left};
-    for (size_t k = 0; k < std::size(items); ++k) {
-      if (items[k] == Backdrop::kNone) continue;
-      PaintItem& it = out_.items[items[k]];
-      it.x = places[k].x;
-      it.y = places[k].y;
-      it.w = places[k].w;
-      it.h = places[k].h;
+    auto put = [&](uint32_t item, int32_t px, int32_t py, int32_t pw, int32_t ph) {
+      if (item == Backdrop::kNone) return;
+      PaintItem& it = out_.items[item];
+      it.x = px;
+      it.y = py;
+      it.w = pw;
+      it.h = ph;
+    };
+    put(d.fill, x, y, w, h);
+    put(d.frame, x, y, w, h);
+    if (d.sides) {
+      const Sides<int32_t>& bw = t_.edges[d.edges].border;
+      const int32_t top = std::min(bw.top, h), right = std::min(bw.right, w);
+      const int32_t bottom = std::min(bw.bottom, h), left = std::min(bw.left, w);
+      put(d.side.top, x, y, w, top);
+      put(d.side.right, x + w - right, y, right, h);
+      put(d.side.bottom, x, y + h - bottom, w, bottom);
+      put(d.side.left, x, y, left, h);
     }
     out_.width = std::max(out_.width, x + w);
   }
 
   // Border and padding on a side.
-  static int32_t Edge(const Box& b, int side) { return b.border[side] + b.padding[side]; }
+  int32_t Edge(const Box& b, int side) const {
+    const BoxEdges& e = t_.edges[b.edges];
+    return e.border[side] + e.padding[side];
+  }
 
   // ---- least and preferred widths ----
 
