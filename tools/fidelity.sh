@@ -33,6 +33,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The cross build (as `make build` makes it; tools/setup.sh installs what it needs).
+[ -f "$root/build/build.ninja" ] || cmake --preset windows >/dev/null
 cmake --build --preset windows --target fidelity_view >/dev/null
 
 work=$(mktemp -d /tmp/quorvane-fidelity.XXXXXX)
