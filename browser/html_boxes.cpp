@@ -1,6 +1,7 @@
 #include "browser/html_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "browser/html_chars.h"
@@ -18,19 +19,23 @@ struct Style {
   TextStyle text;
   Align align = Align::kLeft;
   int listDepth = 0;
-  bool listMarkers = true;
+  char16_t listType = 'd';  // markers: d disc, c circle, s square, n none; 1 a A i I numbered
 };
 
 struct ElementBox {
   Display display = Display::kInline;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
-  int32_t padding = 0;
-  bool hasPadding = false;
-  int32_t border = -1;  // -1: not given
-  Color borderColor = kTransparent;
+  double emMarginTop = 0, emMarginBottom = 0;  // the tag's, in ems of the element's own final size
+  bool quirkyMargins = false;                   // the tag's vertical margins, which old browsers drop at edges
+  Sides<int32_t> padding;
+  Sides<int32_t> borderWidth = Sides<int32_t>::All(-1);  // -1: not given
+  Sides<int8_t> borderStyle = Sides<int8_t>::All(-1);    // -1: not given, else as BorderStyleValue
+  Sides<Color> borderColor = Sides<Color>::All(kTransparent);
+  bool edgesGiven = false;  // borders or padding beyond what the box has by default
   Color background = kTransparent;
   bool hasWidth = false;
   Length width;
+  int32_t height = -1;  // pixels; -1: not given
   bool collapse = false;
   bool centred = false;
   VAlign valign = VAlign::kMiddle;
@@ -98,6 +103,7 @@ class Builder {
       }
     }
     linkColor_ = linkColor_ == kTransparent ? options_.linkColor : linkColor_;
+    pageColor_ = page.text.color;
     Box root;
     root.marginTop = root.marginBottom = root.marginLeft = root.marginRight = 8;
     root.strutStyle = StyleIndex(page.text);
@@ -208,21 +214,44 @@ class Builder {
     atLineStart_ = true;
   }
 
+  // An image with both sizes becomes a box holding its alternative text; otherwise the text stands
+  // in for it.
+  void AddImage(int32_t node, const ElementBox& e, const Style& style, int32_t block, int32_t& lines) {
+    const std::u16string* alt = doc_.Attr(node, "alt");
+    auto size = [&](const char* name, int32_t styled) -> int32_t {
+      if (styled >= 0) return std::min(styled, 10000);
+      const auto* v = doc_.Attr(node, name);
+      auto l = v ? ParseAttributeLength(*v) : std::nullopt;
+      return l && !l->percent ? std::min(l->value, 10000) : -1;
+    };
+    int32_t width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
+    int32_t height = size("height", e.height);
+    if (width < 0 || height < 0) {
+      if (alt) AddText(*alt, style, block, lines);
+      return;
+    }
+    Realize(block, lines);
+    EnsureLines(block, lines);
+    uint32_t start = static_cast<uint32_t>(t_.text.size());
+    if (alt) {
+      for (char16_t c : TrimSpaces(*alt)) {
+        if (!IsHtmlSpace(c)) t_.text.push_back(c);
+        else if (t_.text.size() > start && t_.text.back() != ' ') t_.text.push_back(' ');
+      }
+    }
+    uint32_t item = static_cast<uint32_t>(t_.items.size());
+    t_.images.push_back({item, width, height});
+    t_.items.push_back({InlineItem::kImage, StyleIndex(style.text), start, static_cast<uint32_t>(t_.text.size())});
+    t_.boxes[lines].itemEnd = item + 1;
+    atLineStart_ = false;
+  }
+
   // ---- styles ----
 
   std::optional<Color> BackgroundColor(std::u16string_view value) {
     if (auto c = ParseCssColor(value)) return c;
-    size_t i = 0;
-    while (i < value.size()) {
-      while (i < value.size() && IsHtmlSpace(value[i])) ++i;
-      size_t start = i;
-      int depth = 0;
-      while (i < value.size() && (depth > 0 || !IsHtmlSpace(value[i]))) {
-        if (value[i] == '(') ++depth;
-        if (value[i] == ')') --depth;
-        ++i;
-      }
-      if (auto c = ParseCssColor(value.substr(start, i - start))) return c;
+    for (std::u16string_view t : Values(value)) {
+      if (auto c = ParseCssColor(t)) return c;
     }
     return std::nullopt;
   }
@@ -243,7 +272,10 @@ class Builder {
   void ApplyTagDefaults(int32_t node, uint16_t tag, Style& s, ElementBox& e) {
     TextStyle& ts = s.text;
     const int parentSize = ts.font.size;
-    auto em = [&](double f) { return static_cast<int32_t>(f * ts.font.size + 0.5); };
+    auto verticalMargins = [&](double em) {
+      e.emMarginTop = e.emMarginBottom = em;
+      e.quirkyMargins = tag != kTag_hr;
+    };
     switch (tag) {
       case kTag_b: case kTag_strong: ts.font.bold = true; break;
       case kTag_i: case kTag_em: case kTag_cite: case kTag_var: case kTag_dfn: case kTag_address:
@@ -255,7 +287,7 @@ class Builder {
       case kTag_pre: case kTag_listing: case kTag_xmp: case kTag_plaintext:
         ts.font.mono = true;
         ts.whiteSpace = WhiteSpace::kPre;
-        e.marginTop = e.marginBottom = em(1);
+        verticalMargins(1);
         break;
       case kTag_nobr: ts.whiteSpace = WhiteSpace::kNoWrap; break;
       case kTag_big: ts.font.size = static_cast<int16_t>(ClampSize(parentSize * 1.2)); break;
@@ -266,28 +298,28 @@ class Builder {
         break;
       case kTag_mark: ts.background = 0xFFFF00; break;
       case kTag_center: s.align = Align::kCenter; e.centred = true; break;
-      case kTag_p: e.marginTop = e.marginBottom = em(1); break;
-      case kTag_dl: e.marginTop = e.marginBottom = em(1); break;
+      case kTag_p: verticalMargins(1); break;
+      case kTag_dl: verticalMargins(1); break;
       case kTag_dd: e.marginLeft = 40; break;
       case kTag_blockquote: case kTag_figure:
-        e.marginTop = e.marginBottom = em(1);
+        verticalMargins(1);
         e.marginLeft = e.marginRight = 40;
         break;
       case kTag_ul: case kTag_ol: case kTag_menu: case kTag_dir:
-        if (s.listDepth == 0) e.marginTop = e.marginBottom = em(1);
-        e.padding = 0;
+        if (s.listDepth == 0) verticalMargins(1);
         e.marginLeft = 40;
         break;
       case kTag_hr:
-        e.marginTop = e.marginBottom = em(0.5);
+        verticalMargins(0.5);
         e.centred = true;
         break;
       case kTag_fieldset:
         e.marginLeft = e.marginRight = 2;
-        e.padding = 8;
-        e.hasPadding = true;
-        e.border = 2;
-        e.borderColor = 0xC0C0C0;
+        e.padding = Sides<int32_t>::All(8);
+        e.borderWidth = Sides<int32_t>::All(2);
+        e.borderStyle = Sides<int8_t>::All(1);
+        e.borderColor = Sides<Color>::All(0xC0C0C0);
+        e.edgesGiven = true;
         break;
       case kTag_a:
         if (const auto* href = doc_.Attr(node, "href")) {
@@ -316,9 +348,19 @@ class Builder {
       int level = tag - kTag_h1;
       ts.font.size = static_cast<int16_t>(ClampSize(parentSize * kScale[level]));
       ts.font.bold = true;
-      e.marginTop = e.marginBottom = em(kMargin[level]);
+      verticalMargins(kMargin[level]);
     }
-    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir) ++s.listDepth;
+    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir) {
+      ++s.listDepth;
+      s.listType = tag == kTag_ol ? '1' : (s.listDepth <= 1 ? 'd' : (s.listDepth == 2 ? 'c' : 's'));
+    }
+    if (tag == kTag_ul || tag == kTag_ol || tag == kTag_li) {
+      if (const auto* v = doc_.Attr(node, "type")) {
+        std::u16string_view t = TrimSpaces(*v);
+        if (t.size() == 1 && std::u16string_view(u"1aAiI").find(t[0]) != std::u16string_view::npos) s.listType = t[0];
+        else if (auto shape = ListStyleType(t); shape && *shape != 'n') s.listType = *shape;
+      }
+    }
   }
 
   int16_t FontSizeAttribute(std::u16string_view v) {
@@ -406,15 +448,14 @@ class Builder {
           e.hasWidth = true;
           e.width = *l;
         }
-      } else if (p == u"border" || p == u"border-width" || p == u"border-color") {
-        ParseBorder(v, ts.font.size, e);
+      } else if (p == u"height") {
+        if (auto l = ParseCssLength(v, ts.font.size); l && !l->percent) e.height = std::clamp(l->value, 0, 100000);
       } else if (p == u"border-collapse") {
         e.collapse = EqualsNoCase(v, "collapse");
-      } else if (p == u"padding") {
-        if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
-          e.padding = std::clamp(l->value, 0, 1000);
-          e.hasPadding = true;
-        }
+      } else if (p.starts_with(u"border")) {
+        ApplyBorder(std::u16string_view(p).substr(6), v, ts.font.size, e);
+      } else if (p.starts_with(u"padding")) {
+        ApplyPadding(std::u16string_view(p).substr(7), v, ts.font.size, e);
       } else if (p == u"vertical-align") {
         if (auto a = ParseVAlign(v)) {
           e.valign = *a;
@@ -425,7 +466,9 @@ class Builder {
           ts.shift = static_cast<int16_t>(-(parentSize / 5));
         }
       } else if (p == u"list-style-type" || p == u"list-style") {
-        if (v.find(u"none") != std::u16string_view::npos) s.listMarkers = false;
+        for (std::u16string_view t : Values(v)) {
+          if (auto type = ListStyleType(t)) s.listType = *type;
+        }
       } else if (p == u"margin-left" || p == u"margin-right" || p == u"margin-top" || p == u"margin-bottom") {
         auto l = ParseCssLength(v, ts.font.size);
         if (!l || l->percent) continue;
@@ -434,40 +477,143 @@ class Builder {
         else if (p == u"margin-right") e.marginRight = m;
         else if (p == u"margin-top") e.marginTop = m;
         else e.marginBottom = m;
+        if (p == u"margin-top") e.emMarginTop = 0;
+        if (p == u"margin-bottom") e.emMarginBottom = 0;
       } else if (p == u"margin") {
         if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
           int32_t m = std::clamp(l->value, 0, 1000);
           bool single = v.find(' ') == std::u16string_view::npos;
           e.marginTop = e.marginBottom = m;
+          e.emMarginTop = e.emMarginBottom = 0;
           if (single) e.marginLeft = e.marginRight = m;
         }
       }
     }
   }
 
-  void ParseBorder(std::u16string_view v, int fontSize, ElementBox& e) {
+  // "-top" and the like at the start of a property's rest: the side, and the rest after it.
+  static int TakeSide(std::u16string_view& rest) {
+    static const char16_t* const kSides[] = {u"-top", u"-right", u"-bottom", u"-left"};
+    for (int side = 0; side < 4; ++side) {
+      std::u16string_view name = kSides[side];
+      if (rest.starts_with(name) && (rest.size() == name.size() || rest[name.size()] == '-')) {
+        rest.remove_prefix(name.size());
+        return side;
+      }
+    }
+    return -1;
+  }
+
+  // Space-separated values, with parentheses kept whole ("rgb(1, 2, 3)").
+  static std::vector<std::u16string_view> Values(std::u16string_view v) {
+    std::vector<std::u16string_view> out;
     size_t i = 0;
     while (i < v.size()) {
       while (i < v.size() && IsHtmlSpace(v[i])) ++i;
       size_t start = i;
-      while (i < v.size() && !IsHtmlSpace(v[i])) ++i;
-      std::u16string_view token = v.substr(start, i - start);
-      if (token.empty()) break;
-      if (EqualsNoCase(token, "none") || EqualsNoCase(token, "hidden")) {
-        e.border = 0;
-      } else if (auto l = ParseCssLength(token, fontSize); l && !l->percent) {
-        e.border = std::clamp(l->value, 0, 100);
-      } else if (EqualsNoCase(token, "thin")) {
-        e.border = 1;
-      } else if (EqualsNoCase(token, "medium")) {
-        e.border = 3;
-      } else if (EqualsNoCase(token, "thick")) {
-        e.border = 5;
-      } else if (auto c = ParseCssColor(token)) {
-        e.borderColor = *c;
-        if (e.border < 0) e.border = 3;
+      int depth = 0;
+      while (i < v.size() && (depth > 0 || !IsHtmlSpace(v[i]))) {
+        if (v[i] == '(') ++depth;
+        if (v[i] == ')') --depth;
+        ++i;
       }
+      if (i > start) out.push_back(v.substr(start, i - start));
     }
+    return out;
+  }
+
+  // CSS's one to four values for the sides (top, right, bottom, left), or one side's value.
+  template <typename T>
+  static void SetSides(Sides<T>& sides, int side, const std::vector<T>& v) {
+    if (v.empty()) return;
+    if (side >= 0) {
+      sides[side] = v[0];
+      return;
+    }
+    sides.top = v[0];
+    sides.right = v.size() > 1 ? v[1] : v[0];
+    sides.bottom = v.size() > 2 ? v[2] : v[0];
+    sides.left = v.size() > 3 ? v[3] : sides.right;
+  }
+
+  static std::optional<int32_t> BorderWidthValue(std::u16string_view t, int fontSize) {
+    if (EqualsNoCase(t, "thin")) return 1;
+    if (EqualsNoCase(t, "medium")) return 3;
+    if (EqualsNoCase(t, "thick")) return 5;
+    if (auto l = ParseCssLength(t, fontSize); l && !l->percent) return std::clamp(l->value, 0, 100);
+    return std::nullopt;
+  }
+
+  // 0 none, 1 solid (and the styles drawn as solid), 2 dashed, 3 dotted.
+  static std::optional<int8_t> BorderStyleValue(std::u16string_view t) {
+    if (EqualsNoCase(t, "none") || EqualsNoCase(t, "hidden")) return 0;
+    if (EqualsNoCase(t, "dashed")) return 2;
+    if (EqualsNoCase(t, "dotted")) return 3;
+    for (const char* drawn : {"solid", "double", "groove", "ridge", "inset", "outset"}) {
+      if (EqualsNoCase(t, drawn)) return 1;
+    }
+    return std::nullopt;
+  }
+
+  static BorderStyle StyleOfBorder(const ElementBox& e, int side) {
+    return e.borderStyle[side] == 2 ? BorderStyle::kDashed : e.borderStyle[side] == 3 ? BorderStyle::kDotted : BorderStyle::kSolid;
+  }
+
+  // border, border-width/-style/-color, border-top and the other sides, border-top-width...;
+  // `rest` is the property's name after "border".
+  void ApplyBorder(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    e.edgesGiven = true;
+    int side = TakeSide(rest);
+    std::vector<std::u16string_view> values = Values(v);
+    if (rest.empty()) {  // shorthand: what it leaves out goes back to no border, the text's colour
+      int32_t width = 3;
+      int8_t style = 0;
+      Color color = kTransparent;
+      for (std::u16string_view t : values) {
+        if (auto w = BorderWidthValue(t, fontSize)) width = *w;
+        else if (auto st = BorderStyleValue(t)) style = *st;
+        else if (auto c = ParseCssColor(t)) color = *c;
+      }
+      SetSides(e.borderWidth, side, {width});
+      SetSides(e.borderStyle, side, {style});
+      SetSides(e.borderColor, side, {color});
+    } else if (rest == u"-width") {
+      std::vector<int32_t> widths;
+      for (std::u16string_view t : values) widths.push_back(BorderWidthValue(t, fontSize).value_or(3));
+      SetSides(e.borderWidth, side, widths);
+    } else if (rest == u"-style") {
+      std::vector<int8_t> styles;
+      for (std::u16string_view t : values) styles.push_back(BorderStyleValue(t).value_or(0));
+      SetSides(e.borderStyle, side, styles);
+    } else if (rest == u"-color") {
+      std::vector<Color> colors;
+      for (std::u16string_view t : values) colors.push_back(ParseCssColor(t).value_or(kTransparent));
+      SetSides(e.borderColor, side, colors);
+    }
+  }
+
+  // padding, padding-top and the other sides; `rest` is the property's name after "padding".
+  void ApplyPadding(std::u16string_view rest, std::u16string_view v, int fontSize, ElementBox& e) {
+    e.edgesGiven = true;
+    int side = TakeSide(rest);
+    if (!rest.empty()) return;
+    std::vector<int32_t> lengths;
+    for (std::u16string_view t : Values(v)) {
+      auto l = ParseCssLength(t, fontSize);
+      if (!l || l->percent) return;  // the declaration is dropped as a whole
+      lengths.push_back(std::clamp(l->value, 0, 1000));
+    }
+    if (lengths.size() <= 4) SetSides(e.padding, side, lengths);
+  }
+
+  // A side's border width: drawn when it has a style; `fallback` when the element says nothing
+  // of it (a cell's border from its table).
+  static int32_t BorderWidth(const ElementBox& e, int side, int32_t fallback) {
+    int8_t style = e.borderStyle[side];
+    int32_t width = e.borderWidth[side];
+    if (style == 0) return 0;
+    if (style > 0) return width >= 0 ? width : 3;
+    return width >= 0 && fallback > 0 ? width : fallback;
   }
 
   int CssFontSize(std::u16string_view v, int parentSize, int current) {
@@ -507,33 +653,72 @@ class Builder {
     }
   }
 
-  void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s) {
+  // The index of `edges` in BoxTree::edges, added when new.
+  uint32_t Intern(const BoxEdges& edges) {
+    if (edges == t_.edges[lastEdges_]) return lastEdges_;  // cells in a row mostly share theirs
+    std::array<uint32_t, 16> key;
+    for (int side = 0; side < 4; ++side) {
+      key[side] = static_cast<uint32_t>(edges.padding[side]);
+      key[4 + side] = static_cast<uint32_t>(edges.border[side]);
+      key[8 + side] = edges.borderColor[side];
+      key[12 + side] = static_cast<uint32_t>(edges.borderStyle[side]);
+    }
+    auto [it, added] = edgesIndex_.emplace(key, static_cast<uint32_t>(t_.edges.size()));
+    if (added) t_.edges.push_back(edges);
+    return lastEdges_ = it->second;
+  }
+
+  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, Color borderColor) {
+    BoxEdges edges;
+    edges.padding = e.padding;
+    for (int side = 0; side < 4; ++side) {
+      edges.border[side] = BorderWidth(e, side, border);
+      edges.borderStyle[side] = StyleOfBorder(e, side);
+      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor;
+      edges.borderColor[side] = c != kTransparent ? c : s.text.color;
+    }
+    return edges;
+  }
+
+  // `border` and `borderColor`: what a cell's table gives the sides its style leaves alone
+  // (kTransparent: the text's colour); `plain`: the edges of a box whose style says nothing of them.
+  void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s, uint32_t plain = 0, int32_t border = 0,
+                     Color borderColor = kTransparent) {
     b.marginTop = e.marginTop;
     b.marginBottom = e.marginBottom;
     b.marginLeft = e.marginLeft;
     b.marginRight = e.marginRight;
-    b.padding = e.padding;
-    if (e.border > 0) {
-      b.border = e.border;
-      b.borderColor = e.borderColor == kTransparent ? s.text.color : e.borderColor;
-    }
+    b.quirkyMargins = e.quirkyMargins && e.emMarginTop > 0 && e.emMarginBottom > 0;
+    b.edges = e.edgesGiven ? Intern(EdgesOf(e, s, border, borderColor)) : plain;
     b.background = e.background;
     b.align = s.align;
     b.strutStyle = StyleIndex(s.text);
     b.hasWidth = e.hasWidth;
     b.width = e.width;
+    b.minHeight = std::max(e.height, 0);
   }
 
   void BuildElement(int32_t node, const Style& parent, int32_t block, int32_t& lines) {
     uint16_t tag = doc_.nodes[node].tag;
     if (HasFlag(tag, kHidden)) return;
     Style s = parent;
+    if (tag == kTag_table) {
+      // Pages without a doctype (every page the view shows) keep a quirk of old browsers: a
+      // table's text does not take the size, weight, slant, colour and white space of the text
+      // around it.
+      s.text.color = pageColor_;
+      s.text.font.size = static_cast<int16_t>(ClampSize(options_.fontSize));
+      s.text.font.bold = s.text.font.italic = false;
+      s.text.whiteSpace = WhiteSpace::kNormal;
+    }
     ElementBox e;
     e.display = DefaultDisplay(tag);
     ApplyTagDefaults(node, tag, s, e);
     ApplyAlignAttribute(node, s, e, tag);
     ApplyStyleAttribute(node, s, e, parent.text.font.size);
     if (e.display == Display::kNone) return;
+    if (e.emMarginTop > 0) e.marginTop = static_cast<int32_t>(e.emMarginTop * s.text.font.size + 0.5);
+    if (e.emMarginBottom > 0) e.marginBottom = static_cast<int32_t>(e.emMarginBottom * s.text.font.size + 0.5);
 
     if (e.display == Display::kInline) {
       ReadAnchor(node, tag);
@@ -541,7 +726,7 @@ class Builder {
       if (tag == kTag_br) {
         AddBreak(s, block, lines);
       } else if (tag == kTag_img) {
-        if (const auto* alt = doc_.Attr(node, "alt")) AddText(*alt, s, block, lines);
+        AddImage(node, e, s, block, lines);
       } else {
         BuildChildren(node, s, block, lines);
       }
@@ -568,7 +753,7 @@ class Builder {
       int32_t box = NewBox(e.display == Display::kListItem ? BoxKind::kListItem : BoxKind::kBlock, block);
       ApplyBoxProps(t_.boxes[box], e, s);
       bool isList = tag == kTag_ul || tag == kTag_ol || tag == kTag_menu || tag == kTag_dir;
-      if (isList) lists_.push_back(ListFor(node, tag, s.listDepth));
+      if (isList) lists_.push_back(ListFor(node, tag));
       if (e.display == Display::kListItem) AddMarker(node, box, s);
       int32_t inner = -1;
       BuildChildren(node, s, box, inner);
@@ -577,47 +762,55 @@ class Builder {
     BlockBoundary();
   }
 
+  static std::optional<char16_t> ListStyleType(std::u16string_view v) {
+    static const struct { const char* name; char16_t type; } kTypes[] = {
+        {"disc", 'd'}, {"circle", 'c'}, {"square", 's'}, {"none", 'n'}, {"decimal", '1'},
+        {"lower-alpha", 'a'}, {"lower-latin", 'a'}, {"upper-alpha", 'A'}, {"upper-latin", 'A'},
+        {"lower-roman", 'i'}, {"upper-roman", 'I'}};
+    for (const auto& t : kTypes) {
+      if (EqualsNoCase(v, t.name)) return t.type;
+    }
+    return std::nullopt;
+  }
+
   struct List {
-    char16_t type = 'd';  // d disc, c circle, s square, 1 a A i I
     int next = 1;
   };
 
-  List ListFor(int32_t node, uint16_t tag, int depth) {
+  List ListFor(int32_t node, uint16_t tag) {
     List l;
     if (tag == kTag_ol) {
-      l.type = '1';
-      if (const auto* v = doc_.Attr(node, "type"); v && v->size() == 1 && std::u16string_view(u"1aAiI").find((*v)[0]) != std::u16string_view::npos) {
-        l.type = (*v)[0];
-      }
       if (const auto* v = doc_.Attr(node, "start")) {
         if (auto n = ParseCssLength(*v, 16)) l.next = n->value;
       }
-    } else {
-      l.type = depth <= 1 ? 'd' : (depth == 2 ? 'c' : 's');
     }
     return l;
   }
 
   void AddMarker(int32_t node, int32_t box, const Style& s) {
-    if (!s.listMarkers) return;
     List fallback;
     List& l = lists_.empty() ? fallback : lists_.back();
     if (const auto* v = doc_.Attr(node, "value")) {
       if (auto n = ParseCssLength(*v, 16)) l.next = n->value;
     }
-    std::u16string m;
-    switch (l.type) {
-      case 'd': m = u"\u2022"; break;
-      case 'c': m = u"\u25E6"; break;
-      case 's': m = u"\u25AA"; break;
-      case 'a': case 'A': m = ToAlpha(l.next, l.type == 'A') + u"."; break;
-      case 'i': case 'I': m = ToRoman(l.next, l.type == 'I') + u"."; break;
-      default: m = AsciiToUtf16(std::to_string(l.next)) + u"."; break;
-    }
-    ++l.next;
+    const int number = l.next++;
     Box& b = t_.boxes[box];
+    switch (s.listType) {
+      case 'n': b.marker = ListMarker::kNone; return;
+      case 'd': b.marker = ListMarker::kDisc; return;
+      case 'c': b.marker = ListMarker::kCircle; return;
+      case 's': b.marker = ListMarker::kSquare; return;
+      default: break;
+    }
+    std::u16string m;
+    switch (s.listType) {
+      case 'a': case 'A': m = ToAlpha(number, s.listType == 'A'); break;
+      case 'i': case 'I': m = ToRoman(number, s.listType == 'I'); break;
+      default: m = AsciiToUtf16(std::to_string(number)); break;
+    }
+    b.marker = ListMarker::kText;
     b.markerStart = static_cast<uint32_t>(t_.markers.size());
-    t_.markers += m;
+    t_.markers += m + u".";
     b.markerEnd = static_cast<uint32_t>(t_.markers.size());
   }
 
@@ -642,6 +835,7 @@ class Builder {
         if (const auto* v = doc_.Attr(c, "bgcolor")) {
           if (auto col = ParseAttributeColor(*v)) r.props.background = *col;
         }
+        HeightAttribute(c, r.props);
         if (const auto* v = doc_.Attr(c, "valign")) {
           if (auto a = ParseVAlign(*v)) {
             r.props.valign = *a;
@@ -688,6 +882,11 @@ class Builder {
       if (auto c = ParseAttributeColor(*v); c && *c != kTransparent) borderColor = *c;
     }
     Box& tb = t_.boxes[box];
+    if (e.height < 0) {
+      ElementBox attribute;
+      HeightAttribute(node, attribute);
+      tb.minHeight = std::max(attribute.height, 0);
+    }
     if (const auto* v = doc_.Attr(node, "width"); v && !tb.hasWidth) {
       if (auto l = ParseAttributeLength(*v)) {
         tb.hasWidth = true;
@@ -697,15 +896,16 @@ class Builder {
     if (const auto* v = doc_.Attr(node, "bgcolor"); v && e.background == kTransparent) {
       if (auto c = ParseAttributeColor(*v)) tb.background = *c;
     }
-    if (e.border >= 0) {  // style="border: ..." on the table
-      info.border = e.border;
-      if (cellBorder == 0 && e.collapse) cellBorder = std::min(e.border, 1);
+    if (int32_t styled = BorderWidth(e, 0, -1); styled >= 0) {  // style="border: ..." on the table
+      info.border = styled;
+      if (cellBorder == 0 && e.collapse) cellBorder = std::min(styled, 1);
     }
-    if (e.borderColor != kTransparent) borderColor = e.borderColor;
-    tb.border = info.border;
-    tb.borderColor = borderColor;
+    if (e.borderColor.top != kTransparent) borderColor = e.borderColor.top;
+    BoxEdges frame;
+    frame.border = Sides<int32_t>::All(info.border);
+    frame.borderColor = Sides<Color>::All(borderColor);
+    tb.edges = Intern(frame);
     tb.centred = e.centred;
-    tb.padding = 0;
     if (e.collapse) info.spacing = 0;
 
     std::vector<RowRef> rows;
@@ -729,6 +929,11 @@ class Builder {
       BlockBoundary();
     }
 
+    BoxEdges cellEdges;  // of the cells whose style says nothing of theirs
+    cellEdges.padding = Sides<int32_t>::All(cellPadding);
+    cellEdges.border = Sides<int32_t>::All(cellBorder);
+    cellEdges.borderColor = Sides<Color>::All(borderColor);
+    const uint32_t plainCell = Intern(cellEdges);
     std::vector<int32_t> busyUntil;  // per column: the first row where it is free again
     int32_t rowCount = static_cast<int32_t>(rows.size());
     for (int32_t r = 0; r < rowCount; ++r) {
@@ -748,9 +953,7 @@ class Builder {
         ElementBox ce;
         ce.valign = row.props.hasValign ? row.props.valign : VAlign::kMiddle;
         ce.background = row.props.background;
-        ce.padding = cellPadding;
-        ce.border = cellBorder;
-        ce.borderColor = borderColor;
+        ce.padding = Sides<int32_t>::All(cellPadding);
         if (tag == kTag_th) {
           cs.text.font.bold = true;
           cs.align = Align::kCenter;
@@ -768,11 +971,10 @@ class Builder {
             ce.width = *l;
           }
         }
+        ce.height = row.props.height;
+        HeightAttribute(cellNode, ce);
         ce.noWrap = doc_.Attr(cellNode, "nowrap") != nullptr;
-        int32_t givenBorder = ce.border;
-        ce.border = -1;
         ApplyStyleAttribute(cellNode, cs, ce, cs.text.font.size);
-        if (ce.border < 0) ce.border = givenBorder;
         if (ce.display == Display::kNone) continue;
         if (ce.noWrap && cs.text.whiteSpace == WhiteSpace::kNormal) cs.text.whiteSpace = WhiteSpace::kNoWrap;
 
@@ -784,11 +986,8 @@ class Builder {
         first = false;
 
         int32_t cellBox = NewBox(BoxKind::kCell, -1);
-        ApplyBoxProps(t_.boxes[cellBox], ce, cs);
+        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, borderColor);
         Box& cb = t_.boxes[cellBox];
-        cb.border = ce.border;
-        cb.borderColor = ce.borderColor == kTransparent ? borderColor : ce.borderColor;
-        cb.padding = ce.padding;
         cb.valign = ce.valign;
         cb.noWrap = ce.noWrap;
 
@@ -819,6 +1018,14 @@ class Builder {
     t_.tables.push_back(std::move(info));
   }
 
+  // height="60" on a table, row or cell: the least height of its border box. Percentages are
+  // left out (they need the height of what holds the table).
+  void HeightAttribute(int32_t node, ElementBox& e) {
+    const auto* v = doc_.Attr(node, "height");
+    if (!v) return;
+    if (auto l = ParseAttributeLength(*v); l && !l->percent) e.height = std::max(e.height, std::min(l->value, 100000));
+  }
+
   int32_t SpanAttribute(int32_t node, const char* name, int32_t low, int32_t high) {
     const auto* v = doc_.Attr(node, name);
     if (!v) return 1;
@@ -832,7 +1039,10 @@ class Builder {
   BoxTree& t_;
   std::map<TextStyle, uint32_t> styleIndex_;
   std::vector<List> lists_;
+  std::map<std::array<uint32_t, 16>, uint32_t> edgesIndex_;
+  uint32_t lastEdges_ = 0;
   Color linkColor_ = kTransparent;
+  Color pageColor_ = 0;
   bool pendingSpace_ = false;
   uint32_t pendingSpaceStyle_ = 0;
   bool pendingBreak_ = false;

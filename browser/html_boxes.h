@@ -33,31 +33,61 @@ struct TextStyle {
 };
 
 struct InlineItem {
-  enum Kind : uint8_t { kText, kBreak } kind = kText;
+  enum Kind : uint8_t { kText, kBreak, kImage } kind = kText;
   uint32_t style = 0;
-  uint32_t start = 0, end = 0;  // a stretch of BoxTree::text
+  uint32_t start = 0, end = 0;  // a stretch of BoxTree::text; an image's: its alternative text
+};
+
+// An <img> with a width and a height: laid out as a box of that size (the view loads no pictures).
+struct InlineImage {
+  uint32_t item = 0;  // its InlineItem
+  int32_t width = 0, height = 0;
 };
 
 enum class BoxKind : uint8_t { kBlock, kLines, kListItem, kTable, kCell, kCaption, kRule };
+
+// The four sides of a box, in CSS order.
+template <typename T>
+struct Sides {
+  T top{}, right{}, bottom{}, left{};
+  static constexpr Sides All(T v) { return {v, v, v, v}; }
+  T& operator[](int side) { return side == 0 ? top : side == 1 ? right : side == 2 ? bottom : left; }
+  const T& operator[](int side) const { return const_cast<Sides&>(*this)[side]; }
+  bool Uniform() const { return top == right && right == bottom && bottom == left; }
+  friend bool operator==(const Sides&, const Sides&) = default;
+};
+
+enum class ListMarker : uint8_t { kNone, kDisc, kCircle, kSquare, kText };
+enum class BorderStyle : uint8_t { kSolid, kDashed, kDotted };
+
+// Borders and padding of boxes, shared by the boxes that have the same (BoxTree::edges).
+struct BoxEdges {
+  Sides<int32_t> padding;
+  Sides<int32_t> border;
+  Sides<Color> borderColor = Sides<Color>::All(0x808080);
+  Sides<BorderStyle> borderStyle;
+  friend bool operator==(const BoxEdges&, const BoxEdges&) = default;
+};
 
 struct Box {
   BoxKind kind = BoxKind::kBlock;
   int32_t first = -1, last = -1, next = -1;
   int32_t marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
-  int32_t padding = 0;  // all four sides
-  int32_t border = 0;
-  Color borderColor = 0x808080;
+  bool quirkyMargins = false;  // the vertical margins are the tag's own (pages and cells drop them at their edges)
+  uint32_t edges = 0;          // its borders and padding: index into BoxTree::edges
   Color background = kTransparent;
   Align align = Align::kLeft;
   uint32_t strutStyle = 0;               // sets the least line height of its lines
   uint32_t itemStart = 0, itemEnd = 0;   // kLines: its inline items
-  uint32_t markerStart = 0, markerEnd = 0;  // kListItem: a stretch of BoxTree::markers
+  ListMarker marker = ListMarker::kNone;  // kListItem: a shape, or the text below
+  uint32_t markerStart = 0, markerEnd = 0;  // kListItem, kText marker: a stretch of BoxTree::markers
   int32_t table = -1;                    // kTable: index into BoxTree::tables
   VAlign valign = VAlign::kMiddle;       // kCell
   bool noWrap = false;                   // kCell
   bool centred = false;                  // kTable, kRule
   bool hasWidth = false;
   Length width;                          // kTable, kCell, kRule
+  int32_t minHeight = 0;                 // kTable, kCell: least height of the border box
 };
 
 struct TableCell {
@@ -82,7 +112,9 @@ struct BuildOptions {
 
 struct BoxTree {
   std::vector<Box> boxes;  // boxes[0] is the page
+  std::vector<BoxEdges> edges = std::vector<BoxEdges>(1);  // edges[0]: none
   std::vector<InlineItem> items;
+  std::vector<InlineImage> images;  // in the order of their items
   std::vector<TextStyle> styles;
   std::vector<TableInfo> tables;
   std::u16string text;

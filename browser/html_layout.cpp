@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "browser/html_chars.h"
 
@@ -68,10 +69,12 @@ class Engine {
     out_.background = t_.background;
     if (t_.boxes.empty()) return;
     const Box& root = t_.boxes[0];
-    int32_t pending = root.marginTop;
-    int32_t y = 0;
+    int32_t pending = 0;
+    int32_t y = root.marginTop;
     int32_t inner = std::max(0, width - root.marginLeft - root.marginRight);
+    discardLeading_ = true;  // as browsers do for documents without a doctype: no tag margin above the first block
     LayoutChildren(0, root.marginLeft, y, inner, pending);
+    discardLeading_ = false;
     out_.height = y + std::max(pending, root.marginBottom);
     out_.width = std::max(out_.width, 0);
   }
@@ -86,7 +89,8 @@ class Engine {
   }
 
   void Flush(int32_t& y, int32_t& pending) {
-    if (discardLeading_) discardLeading_ = false; else y += pending;
+    discardLeading_ = false;
+    y += pending;
     pending = 0;
   }
 
@@ -95,38 +99,74 @@ class Engine {
     return static_cast<uint32_t>(out_.items.size() - 1);
   }
 
-  // A fill and a frame whose place is known only after the content: reserved before it, so that
-  // they are painted below it.
+  // A fill and a frame (or a fill per bordered side) whose place is known only after the content:
+  // reserved before it, so that they are painted below it.
   struct Backdrop {
-    uint32_t fill = UINT32_MAX, frame = UINT32_MAX;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t fill = kNone, frame = kNone;
+    uint32_t edges = 0;  // with sides: the box's BoxEdges
+    bool sides = false;
+    Sides<uint32_t> side = Sides<uint32_t>::All(kNone);
   };
-  Backdrop Reserve(const Box& b) {
+  Backdrop Reserve(const Box& box) {
     Backdrop d;
-    if (b.background != kTransparent) {
-      PaintItem f;
-      f.kind = PaintItem::kFill;
-      f.color = b.background;
+    PaintItem f;
+    f.kind = PaintItem::kFill;
+    if (box.background != kTransparent) {
+      f.color = box.background;
       d.fill = AddItem(f);
     }
-    if (b.border > 0) {
-      PaintItem f;
-      f.kind = PaintItem::kFrame;
-      f.color = b.borderColor;
-      f.frameWidth = b.border;
-      d.frame = AddItem(f);
+    if (box.edges == 0) return d;
+    const BoxEdges& b = t_.edges[box.edges];
+    if (b.border.Uniform() && b.borderColor.Uniform() && b.borderStyle == Sides<BorderStyle>::All(BorderStyle::kSolid)) {
+      if (b.border.top > 0) {
+        f.kind = PaintItem::kFrame;
+        f.color = b.borderColor.top;
+        f.frameWidth = b.border.top;
+        d.frame = AddItem(f);
+      }
+      return d;
+    }
+    d.sides = true;
+    d.edges = box.edges;
+    for (int side = 0; side < 4; ++side) {
+      if (b.border[side] <= 0) continue;
+      f.color = b.borderColor[side];
+      // Browsers draw dashes three widths long and dots one width, with gaps as long.
+      f.frameWidth = b.borderStyle[side] == BorderStyle::kDashed ? 3 * b.border[side]
+                     : b.borderStyle[side] == BorderStyle::kDotted ? b.border[side] : 0;
+      d.side[side] = AddItem(f);
     }
     return d;
   }
   void Place(const Backdrop& d, int32_t x, int32_t y, int32_t w, int32_t h) {
-    for (uint32_t i : {d.fill, d.frame}) {
-      if (i == UINT32_MAX) continue;
-      PaintItem& it = out_.items[i];
-      it.x = x;
-      it.y = y;
-      it.w = w;
-      it.h = std::max(h, 0);
+    h = std::max(h, 0);
+    auto put = [&](uint32_t item, int32_t px, int32_t py, int32_t pw, int32_t ph) {
+      if (item == Backdrop::kNone) return;
+      PaintItem& it = out_.items[item];
+      it.x = px;
+      it.y = py;
+      it.w = pw;
+      it.h = ph;
+    };
+    put(d.fill, x, y, w, h);
+    put(d.frame, x, y, w, h);
+    if (d.sides) {
+      const Sides<int32_t>& bw = t_.edges[d.edges].border;
+      const int32_t top = std::min(bw.top, h), right = std::min(bw.right, w);
+      const int32_t bottom = std::min(bw.bottom, h), left = std::min(bw.left, w);
+      put(d.side.top, x, y, w, top);
+      put(d.side.right, x + w - right, y, right, h);
+      put(d.side.bottom, x, y + h - bottom, w, bottom);
+      put(d.side.left, x, y, left, h);
     }
     out_.width = std::max(out_.width, x + w);
+  }
+
+  // Border and padding on a side.
+  int32_t Edge(const Box& b, int side) const {
+    const BoxEdges& e = t_.edges[b.edges];
+    return e.border[side] + e.padding[side];
   }
 
   // ---- least and preferred widths ----
@@ -172,7 +212,7 @@ class Engine {
           lo = std::max(lo, cmin + margins);
           hi = std::max(hi, cmax + margins);
         }
-        int32_t edges = 2 * (b.padding + b.border);
+        int32_t edges = Edge(b, 1) + Edge(b, 3);
         lo += edges;
         hi += edges;
         if (b.kind == BoxKind::kCell && b.noWrap) lo = hi;
@@ -185,7 +225,13 @@ class Engine {
     maxW_[box] = maxOut = hi;
   }
 
-  int32_t TabWidth(int32_t font) { return std::max(1, 8 * fonts_.Advance(font, ' ')); }
+  // Tab stops every 8 columns. A column of the monospace face is half an em (its Latin letters are
+  // half as wide as its CJK ones), also where a proportional face stands in for it; in other
+  // faces it is a space.
+  int32_t TabWidth(int32_t font) {
+    const FontKey& key = fonts_.Key(font);
+    return std::max(1, 8 * (key.mono ? key.size / 2 : fonts_.Advance(font, ' ')));
+  }
 
   void LinesIntrinsic(const Box& b, int32_t& lo, int32_t& hi) {
     int32_t line = 0, trailing = 0, segment = 0;
@@ -207,6 +253,16 @@ class Engine {
       const TextStyle& st = t_.styles[item.style];
       int32_t font = FontOf(item.style);
       bool wraps = st.whiteSpace == WhiteSpace::kNormal;
+      if (item.kind == InlineItem::kImage) {
+        if (wraps) lo = std::max(lo, std::exchange(segment, 0));
+        line += ImageOf(i).width;
+        segment += ImageOf(i).width;
+        trailing = 0;
+        if (wraps) lo = std::max(lo, std::exchange(segment, 0));
+        prev = 0;
+        prevSpace = false;
+        continue;
+      }
       size_t units = 1;
       for (uint32_t p = item.start; p < item.end; p += static_cast<uint32_t>(units)) {
         char32_t cp = CodePointAt(t_.text, p, &units);
@@ -235,13 +291,16 @@ class Engine {
     endLine();
   }
 
-  // Least and preferred widths of the columns; answers the width of spacing and borders around them.
-  int32_t ColumnWidths(const Box& b, std::vector<int32_t>& colMin, std::vector<int32_t>& colMax) {
+  // Least and preferred widths of the columns, and what their cells' widths make of them (a
+  // percentage of the table; 0: none, -1: pixels); answers the width of spacing and borders around them.
+  int32_t ColumnWidths(const Box& b, std::vector<int32_t>& colMin, std::vector<int32_t>& colMax,
+                       std::vector<int32_t>* percent = nullptr) {
     const TableInfo& info = t_.tables[b.table];
     int32_t n = info.columns;
     colMin.assign(n, 0);
     colMax.assign(n, 0);
     std::vector<int32_t> fixed(n, 0);
+    if (percent) percent->assign(n, 0);
     for (const TableCell& c : info.cells) {
       if (c.columnSpan != 1) continue;
       int32_t lo, hi;
@@ -249,7 +308,13 @@ class Engine {
       colMin[c.column] = std::max(colMin[c.column], lo);
       colMax[c.column] = std::max(colMax[c.column], hi);
       const Box& cb = t_.boxes[c.box];
-      if (cb.hasWidth && !cb.width.percent) fixed[c.column] = std::max(fixed[c.column], cb.width.value);
+      if (!cb.hasWidth) continue;
+      if (!cb.width.percent) {  // the content's width, as in browsers
+        fixed[c.column] = std::max<int32_t>(fixed[c.column], std::min(cb.width.value, 100000) + Edge(cb, 1) + Edge(cb, 3));
+        if (percent && (*percent)[c.column] == 0) (*percent)[c.column] = -1;
+      } else if (percent && cb.width.value > 0) {
+        (*percent)[c.column] = std::max((*percent)[c.column], std::min(cb.width.value, 100));
+      }
     }
     for (int32_t k = 0; k < n; ++k) {
       if (fixed[k] > 0) colMax[k] = fixed[k];
@@ -270,6 +335,96 @@ class Engine {
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) colMax[k] = std::max(colMax[k], colMin[k]);
     }
     return (n + 1) * info.spacing + 2 * info.border;
+  }
+
+  // The columns' widths in `content` pixels. Columns with a percentage get that share of the table
+  // (at least their least width); the others their preferred widths, and what is left goes to
+  // those without a width (only when there are none to those with pixels, then to the rest), in
+  // proportion to their preferred widths. Short of room, columns shrink towards their least
+  // widths in proportion to what they can give.
+  static std::vector<int32_t> ShareColumns(int64_t content, const std::vector<int32_t>& colMin,
+                                           const std::vector<int32_t>& colMax, const std::vector<int32_t>& percent) {
+    const size_t n = colMin.size();
+    std::vector<int32_t> widths(n, 0);
+    int64_t taken = 0, totalPercent = 0, restMin = 0, restMax = 0;
+    for (size_t c = 0; c < n; ++c) {
+      if (percent[c] > 0) {
+        int64_t p = std::min<int64_t>(percent[c], 100 - totalPercent);
+        totalPercent += p;
+        widths[c] = static_cast<int32_t>(std::max<int64_t>(colMin[c], content * p / 100));
+        taken += widths[c];
+      } else {
+        restMin += colMin[c];
+        restMax += colMax[c];
+      }
+    }
+    int64_t room = content - taken;
+    if (room < restMin) {  // the percentages leave too little: the others get their least widths
+      int64_t left = content - restMin;
+      for (size_t c = 0; c < n; ++c) {
+        if (percent[c] > 0) widths[c] = static_cast<int32_t>(std::max<int64_t>(colMin[c], taken > 0 ? left * widths[c] / taken : 0));
+        else widths[c] = colMin[c];
+      }
+      return widths;
+    }
+    if (room < restMax) {
+      std::vector<bool> rest(n);
+      for (size_t c = 0; c < n; ++c) rest[c] = percent[c] <= 0;
+      std::vector<int32_t> shrunk = ShrinkColumns(room, colMin, colMax, rest);
+      for (size_t c = 0; c < n; ++c) {
+        if (rest[c]) widths[c] = shrunk[c];
+      }
+      return widths;
+    }
+    for (size_t c = 0; c < n; ++c) {
+      if (percent[c] <= 0) widths[c] = colMax[c];
+    }
+    // Who takes the rest: columns without a width, else those with pixels, else all.
+    for (int32_t kind : {0, -1, 1}) {
+      std::vector<size_t> takers;
+      int64_t weight = 0;
+      for (size_t c = 0; c < n; ++c) {
+        if (kind == 1 ? percent[c] > 0 : percent[c] == kind) {
+          takers.push_back(c);
+          weight += widths[c];
+        }
+      }
+      if (takers.empty()) continue;
+      int64_t extra = room - restMax, given = 0;
+      for (size_t c : takers) {
+        int64_t share = weight > 0 ? extra * widths[c] / weight : extra / static_cast<int64_t>(takers.size());
+        widths[c] += static_cast<int32_t>(share);
+        given += share;
+      }
+      widths[takers.back()] += static_cast<int32_t>(extra - given);
+      break;
+    }
+    return widths;
+  }
+
+  // The chosen columns between their least and preferred widths in `room` pixels, in proportion
+  // to what each can give; the others are left at 0.
+  static std::vector<int32_t> ShrinkColumns(int64_t room, const std::vector<int32_t>& colMin,
+                                            const std::vector<int32_t>& colMax, const std::vector<bool>& chosen) {
+    std::vector<int32_t> widths(colMin.size(), 0);
+    int64_t sumMin = 0, span = 0, given = 0;
+    size_t last = colMin.size();
+    for (size_t c = 0; c < colMin.size(); ++c) {
+      if (!chosen[c]) continue;
+      sumMin += colMin[c];
+      span += colMax[c] - colMin[c];
+      last = c;
+    }
+    int64_t spare = std::max<int64_t>(room - sumMin, 0);
+    if (span > 0) spare = std::min(spare, span);
+    for (size_t c = 0; c < colMin.size(); ++c) {
+      if (!chosen[c]) continue;
+      int64_t share = span > 0 ? spare * (colMax[c] - colMin[c]) / span : 0;
+      widths[c] = static_cast<int32_t>(colMin[c] + share);
+      given += share;
+    }
+    if (span > 0 && last < colMin.size()) widths[last] += static_cast<int32_t>(spare - given);
+    return widths;
   }
 
   static void Spread(std::vector<int32_t>& cols, int32_t first, int32_t count, int64_t extra) {
@@ -325,53 +480,69 @@ class Engine {
 
   void LayoutBlock(int32_t box, int32_t x, int32_t& y, int32_t width, int32_t& pending) {
     const Box& b = t_.boxes[box];
-    pending = std::max(pending, b.marginTop);
+    // Before the first content of a page or cell, the tags' own margins do not count.
+    const bool quirky = discardLeading_ && b.quirkyMargins;
+    if (!quirky) pending = std::max(pending, b.marginTop);
     int32_t bx = x + b.marginLeft;
     int32_t bw = std::max(0, width - b.marginLeft - b.marginRight);
     if (b.hasWidth) bw = std::clamp(ResolveLength(b.width, width), 0, bw);
-    int32_t edge = b.border + b.padding;
     Backdrop backdrop = Reserve(b);
     int32_t top;
-    if (edge > 0) {
+    if (Edge(b, 0) > 0) {
       Flush(y, pending);
       top = y;
-      y += edge;
+      y += Edge(b, 0);
     } else {
-      top = y + (discardLeading_ ? 0 : pending);
+      top = y + pending;
     }
     int32_t baseline = -1;
     int32_t* savedBaseline = firstBaseline_;
     if (b.kind == BoxKind::kListItem) firstBaseline_ = &baseline;
-    LayoutChildren(box, bx + edge, y, std::max(0, bw - 2 * edge), pending);
+    LayoutChildren(box, bx + Edge(b, 3), y, std::max(0, bw - Edge(b, 3) - Edge(b, 1)), pending);
     firstBaseline_ = savedBaseline;
-    if (edge > 0) {
+    if (Edge(b, 2) > 0) {
       Flush(y, pending);
-      y += edge;
+      y += Edge(b, 2);
     }
     int32_t bottom = std::max(y, top);
     Place(backdrop, bx, top, bw, bottom - top);
-    if (b.kind == BoxKind::kListItem && b.markerEnd > b.markerStart) {
-      int32_t font = FontOf(b.strutStyle);
-      if (baseline < 0) baseline = top + fonts_.Metrics(font).ascent;
+    if (b.kind == BoxKind::kListItem && b.marker != ListMarker::kNone) {
+      AddMarker(b, bx + Edge(b, 3), baseline >= 0 ? baseline : top + fonts_.Metrics(FontOf(b.strutStyle)).ascent);
+    }
+    if (!(discardLeading_ && b.quirkyMargins)) pending = std::max(pending, b.marginBottom);
+  }
+
+  // A list item's marker outside its content, as browsers place it: a number and its period end a
+  // space's width before the content; a shape of two thirds of the ascent, halved, sits 7 pixels
+  // further out, with its top half-way between the x-height and the ascent.
+  void AddMarker(const Box& b, int32_t contentLeft, int32_t baseline) {
+    int32_t font = FontOf(b.strutStyle);
+    const FontMetrics& metrics = fonts_.Metrics(font);
+    PaintItem m;
+    m.kind = PaintItem::kMarker;
+    m.shape = b.marker;
+    m.font = font;
+    m.color = t_.styles[b.strutStyle].color;
+    m.baseline = baseline;
+    if (b.marker == ListMarker::kText) {
       int32_t w = 0;
       size_t units = 1;
       for (uint32_t p = b.markerStart; p < b.markerEnd; p += static_cast<uint32_t>(units)) {
         w += LayoutAdvance(fonts_, font, CodePointAt(t_.markers, p, &units));
       }
-      PaintItem m;
-      m.kind = PaintItem::kMarker;
-      m.font = font;
-      m.color = t_.styles[b.strutStyle].color;
-      m.x = bx - w - fonts_.Key(font).size / 2;
+      m.x = contentLeft - w - LayoutAdvance(fonts_, font, ' ');
       m.w = w;
-      m.baseline = baseline;
-      m.y = baseline - fonts_.Metrics(font).ascent;
-      m.h = fonts_.Metrics(font).ascent + fonts_.Metrics(font).descent;
+      m.y = baseline - metrics.ascent;
+      m.h = metrics.ascent + metrics.descent;
       m.start = b.markerStart;
       m.end = b.markerEnd;
-      AddItem(m);
+    } else {
+      int32_t offset = metrics.ascent * 2 / 3;
+      m.w = m.h = std::max((offset + 1) / 2, 1);
+      m.x = contentLeft - offset - 7;
+      m.y = baseline - metrics.ascent + 3 * (metrics.ascent - offset) / 2;
     }
-    pending = std::max(pending, b.marginBottom);
+    AddItem(m);
   }
 
   // Lays out a cell's or caption's content; answers its height.
@@ -379,7 +550,7 @@ class Engine {
     int32_t pending = 0;
     int32_t start = y;
     bool saved = discardLeading_;
-    discardLeading_ = true;  // as browsers do for documents without a doctype: no margin at a cell's edges
+    discardLeading_ = true;  // as browsers do for documents without a doctype: no tag margins at a cell's edges
     LayoutChildren(box, x, y, width, pending);
     discardLeading_ = saved;
     return y - start;
@@ -416,11 +587,42 @@ class Engine {
     };
     uint32_t i = b.itemStart;
     uint32_t pos = i < b.itemEnd ? t_.items[i].start : 0;
+    // Ends the line at the last opportunity; the loop goes on from there.
+    auto breakLine = [&] {
+      pieces_.resize(opp.pieces);
+      if (!pieces_.empty() && pieces_.back().end > opp.pos && pieces_.back().item == opp.item) {
+        pieces_.back().end = opp.pos;
+      }
+      int32_t cut = opp.lineWidth;
+      if (!pieces_.empty()) pieces_.back().w = cut - pieces_.back().x;
+      line = cut;
+      trailing = TrailingSpaces();
+      uint32_t item0 = opp.item, pos0 = opp.pos;
+      finish(breakStyle);
+      i = item0;
+      pos = pos0;
+    };
     while (i < b.itemEnd) {
       const InlineItem& item = t_.items[i];
       if (item.kind == InlineItem::kBreak) {
         breakStyle = item.style;
         finish(item.style);
+        if (++i < b.itemEnd) pos = t_.items[i].start;
+        continue;
+      }
+      if (item.kind == InlineItem::kImage) {  // one unit, with break opportunities on both sides
+        bool wraps = t_.styles[item.style].whiteSpace == WhiteSpace::kNormal;
+        int32_t a = ImageOf(i).width;
+        if (wraps && line > 0) opp = {true, i, item.start, pieces_.size(), line};
+        if (wraps && line > 0 && line + a > width) {
+          breakLine();
+          continue;
+        }
+        pieces_.push_back({i, item.start, item.end, line, a});
+        line += a;
+        trailing = 0;
+        prev = 0;
+        prevSpace = wraps;
         if (++i < b.itemEnd) pos = t_.items[i].start;
         continue;
       }
@@ -448,19 +650,7 @@ class Engine {
         opp.lineWidth = line;
       }
       if (wraps && !space && line > 0 && line + a > width && opp.valid) {
-        // Break at the last opportunity and lay out again from there.
-        pieces_.resize(opp.pieces);
-        if (!pieces_.empty() && pieces_.back().end > opp.pos && pieces_.back().item == opp.item) {
-          pieces_.back().end = opp.pos;
-        }
-        int32_t cut = opp.lineWidth;
-        if (!pieces_.empty()) pieces_.back().w = cut - pieces_.back().x;
-        line = cut;
-        trailing = TrailingSpaces();
-        uint32_t item0 = opp.item, pos0 = opp.pos;
-        finish(breakStyle);
-        i = item0;
-        pos = pos0;
+        breakLine();
         continue;
       }
       bool ownPiece = cp == '\t';
@@ -485,6 +675,7 @@ class Engine {
     int32_t w = 0;
     for (size_t k = pieces_.size(); k-- > 0;) {
       const Piece& p = pieces_[k];
+      if (t_.items[p.item].kind == InlineItem::kImage) return w;
       int32_t font = FontOf(t_.items[p.item].style);
       for (uint32_t q = p.end; q-- > p.start;) {
         if (t_.text[q] != ' ') return w;
@@ -506,7 +697,10 @@ class Engine {
     int32_t above = 0, below = 0;
     extent(b.strutStyle, above, below);
     if (pieces_.empty()) extent(extraStyle, above, below);
-    for (const Piece& p : pieces_) extent(t_.items[p.item].style, above, below);
+    for (const Piece& p : pieces_) {
+      if (t_.items[p.item].kind == InlineItem::kImage) above = std::max(above, ImageOf(p.item).height);  // on the baseline
+      else extent(t_.items[p.item].style, above, below);
+    }
     int32_t baseline = y + above;
     int32_t height = above + below;
     int32_t offset = 0;
@@ -516,6 +710,10 @@ class Engine {
     }
     for (const Piece& p : pieces_) {
       const InlineItem& item = t_.items[p.item];
+      if (item.kind == InlineItem::kImage) {
+        AddImage(p, x + offset + p.x, baseline);
+        continue;
+      }
       const TextStyle& st = t_.styles[item.style];
       int32_t font = FontOf(item.style);
       const FontMetrics& m = fonts_.Metrics(font);
@@ -548,12 +746,72 @@ class Engine {
     return y + height;
   }
 
+  const InlineImage& ImageOf(uint32_t item) const {
+    auto it = std::lower_bound(t_.images.begin(), t_.images.end(), item,
+                               [](const InlineImage& image, uint32_t i) { return image.item < i; });
+    return *it;  // every image item has its entry
+  }
+
+  // An image that is not shown: a box of its size, standing on the baseline, with a placeholder
+  // icon and as much of its alternative text as fits, as browsers draw a picture they do not have.
+  void AddImage(const Piece& p, int32_t x, int32_t baseline) {
+    const InlineImage& image = ImageOf(p.item);
+    const int32_t w = image.width, h = image.height, y = baseline - h;
+    PaintItem frame;
+    frame.kind = PaintItem::kFrame;
+    frame.x = x;
+    frame.y = y;
+    frame.w = w;
+    frame.h = h;
+    frame.color = 0xC0C0C0;
+    frame.frameWidth = 1;
+    if (w > 0 && h > 0) AddItem(frame);
+    constexpr int32_t kIcon = 16, kInset = 2;
+    int32_t textX = x + kInset;
+    if (w >= kIcon + 2 * kInset && h >= kIcon + 2 * kInset) {
+      frame.x = x + kInset;
+      frame.y = y + kInset;
+      frame.w = frame.h = kIcon;
+      frame.color = 0xA0A0A0;
+      AddItem(frame);
+      textX += kIcon + kInset;
+    }
+    const InlineItem& item = t_.items[p.item];
+    const int32_t font = FontOf(item.style);
+    const FontMetrics& m = fonts_.Metrics(font);
+    if (m.ascent > h - kInset) return;
+    int32_t room = x + w - kInset - textX, used = 0;
+    uint32_t end = p.start;
+    size_t units = 1;
+    for (uint32_t q = p.start; q < p.end; q += static_cast<uint32_t>(units)) {
+      int32_t a = LayoutAdvance(fonts_, font, CodePointAt(t_.text, q, &units));
+      if (used + a > room) break;
+      used += a;
+      end = q + static_cast<uint32_t>(units);
+    }
+    if (end == p.start) return;
+    const TextStyle& st = t_.styles[item.style];
+    PaintItem text;
+    text.kind = PaintItem::kText;
+    text.x = textX;
+    text.y = y + kInset;
+    text.w = used;
+    text.h = m.ascent + m.descent;
+    text.baseline = y + kInset + m.ascent;
+    text.font = font;
+    text.color = st.color;
+    text.start = p.start;
+    text.end = end;
+    text.link = st.link;
+    AddItem(text);
+  }
+
   // ---- tables ----
 
   int32_t LayoutTable(const Box& b, int32_t x, int32_t y, int32_t available) {
     const TableInfo& info = t_.tables[b.table];
-    std::vector<int32_t> colMin, colMax;
-    int32_t chrome = ColumnWidths(b, colMin, colMax);
+    std::vector<int32_t> colMin, colMax, percent;
+    int32_t chrome = ColumnWidths(b, colMin, colMax, &percent);
     int64_t sumMin = 0, sumMax = 0;
     for (size_t c = 0; c < colMin.size(); ++c) {
       sumMin += colMin[c];
@@ -572,26 +830,7 @@ class Engine {
     int64_t content = std::max<int64_t>(tableWidth - chrome, 0);
 
     int32_t n = info.columns;
-    std::vector<int32_t> widths(n, 0);
-    if (n > 0) {
-      if (content >= sumMax) {
-        int64_t extra = content - sumMax, given = 0;
-        for (int32_t c = 0; c < n; ++c) {
-          int64_t share = sumMax > 0 ? extra * colMax[c] / sumMax : extra / n;
-          widths[c] = static_cast<int32_t>(colMax[c] + share);
-          given += share;
-        }
-        widths[n - 1] += static_cast<int32_t>(extra - given);
-      } else {
-        int64_t room = std::max<int64_t>(content - sumMin, 0), span = sumMax - sumMin, given = 0;
-        for (int32_t c = 0; c < n; ++c) {
-          int64_t share = span > 0 ? room * (colMax[c] - colMin[c]) / span : 0;
-          widths[c] = static_cast<int32_t>(colMin[c] + share);
-          given += share;
-        }
-        if (span > 0) widths[n - 1] += static_cast<int32_t>(room - given);
-      }
-    }
+    std::vector<int32_t> widths = ShareColumns(content, colMin, colMax, percent);
     int32_t tx = x + (b.centred && tableWidth < available ? (available - tableWidth) / 2 : 0);
 
     for (int32_t cap : info.captions) y += LayoutContent(cap, tx, y, tableWidth);
@@ -624,25 +863,32 @@ class Engine {
         pl.w = colX[c.column + c.columnSpan] - spacing - pl.x;
         pl.backdrop = Reserve(cb);
         pl.contentStart = static_cast<uint32_t>(out_.items.size());
-        int32_t edge = cb.padding + cb.border;
         int32_t* savedBaseline = firstBaseline_;
         firstBaseline_ = nullptr;
-        int32_t h = LayoutContent(c.box, pl.x + edge, cy + edge, std::max(0, pl.w - 2 * edge));
+        int32_t h = LayoutContent(c.box, pl.x + Edge(cb, 3), cy + Edge(cb, 0), std::max(0, pl.w - Edge(cb, 3) - Edge(cb, 1)));
         firstBaseline_ = savedBaseline;
         pl.contentEnd = static_cast<uint32_t>(out_.items.size());
-        pl.needed = h + 2 * edge;
-        if (c.rowSpan == 1) rowHeight[r] = std::max(rowHeight[r], pl.needed);
+        pl.needed = h + Edge(cb, 0) + Edge(cb, 2);
+        if (c.rowSpan == 1) rowHeight[r] = std::max({rowHeight[r], pl.needed, cb.minHeight});
         else spanning.push_back(next);
       }
       for (size_t k : spanning) {
         const TableCell& c = info.cells[k];
         if (c.row + c.rowSpan - 1 != r) continue;
         int32_t have = cy + rowHeight[r] - rowTop[c.row];
-        if (placed[k].needed > have) rowHeight[r] += placed[k].needed - have;
+        int32_t want = std::max(placed[k].needed, t_.boxes[c.box].minHeight);
+        if (want > have) rowHeight[r] += want - have;
       }
       cy += rowHeight[r] + spacing;
     }
     rowTop[info.rows] = cy;
+    // The content was laid out at the rows' first tops; a table taller than its rows moves them.
+    std::vector<int32_t> laidTop = rowTop;
+    if (int32_t extra = b.minHeight - (cy + info.border - top); extra > 0 && info.rows > 0) {
+      GrowRows(rowHeight, extra);
+      for (int32_t r = 0; r < info.rows; ++r) rowTop[r + 1] = rowTop[r] + rowHeight[r] + spacing;
+      cy = rowTop[info.rows];
+    }
     for (size_t k = 0; k < info.cells.size(); ++k) {
       const TableCell& c = info.cells[k];
       const Box& cb = t_.boxes[c.box];
@@ -653,6 +899,7 @@ class Engine {
       int32_t dy = 0;
       if (cb.valign == VAlign::kMiddle) dy = (cellHeight - pl.needed) / 2;
       else if (cb.valign == VAlign::kBottom) dy = cellHeight - pl.needed;
+      dy = std::max(dy, 0) + cellTop - laidTop[c.row];
       if (dy > 0) {
         for (uint32_t i = pl.contentStart; i < pl.contentEnd; ++i) {
           out_.items[i].y += dy;
@@ -663,6 +910,19 @@ class Engine {
     int32_t bottom = cy + info.border;
     Place(backdrop, tx, top, tableWidth, bottom - top);
     return bottom;
+  }
+
+  // Spreads `extra` pixels over the rows in proportion to their heights (evenly when all are empty).
+  static void GrowRows(std::vector<int32_t>& heights, int64_t extra) {
+    int64_t total = 0;
+    for (int32_t h : heights) total += h;
+    int64_t given = 0;
+    for (size_t r = 0; r < heights.size(); ++r) {
+      int64_t share = total > 0 ? extra * heights[r] / total : extra / static_cast<int64_t>(heights.size());
+      heights[r] += static_cast<int32_t>(share);
+      given += share;
+    }
+    heights.back() += static_cast<int32_t>(extra - given);
   }
 
   const BoxTree& t_;

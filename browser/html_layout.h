@@ -17,11 +17,12 @@ struct Rect {
 
 struct PaintItem {
   enum Kind : uint8_t { kFill, kFrame, kText, kMarker } kind = kFill;
+  ListMarker shape = ListMarker::kNone;  // markers: a shape, or the text of start..end
   int32_t x = 0, y = 0, w = 0, h = 0;  // text: its part of the line box
   int32_t baseline = 0;                // text and markers
   Color color = 0;
   int32_t font = 0;                    // text and markers: FontCache index
-  int32_t frameWidth = 0;              // frames
+  int32_t frameWidth = 0;              // frames; fills: the dash length of a dashed or dotted border, 0 solid
   uint32_t start = 0, end = 0;         // text: stretch of BoxTree::text; markers: of BoxTree::markers
   int32_t link = -1;
 };

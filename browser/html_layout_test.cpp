@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "browser/html_paint.h"
 #include "browser/html_test_support.h"
 
@@ -108,6 +111,34 @@ TEST_F(Layout, ColumnSpansAndRowSpansFindTheirColumns) {
   EXPECT_GT(e->x, 8 + 100 - 1);
 }
 
+struct ColumnCase {
+  const char* html;
+  std::vector<int32_t> starts;  // of the runs "aa", "bb", "cc" that are there, from the page's edge
+};
+
+class TableColumns : public Layout, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(TableColumns, ShareTheTableAsBrowsersDo) {
+  Lay(GetParam().html, 500);
+  std::vector<int32_t> starts;
+  for (const char* word : {"aa", "bb", "cc"}) {
+    if (const PaintItem* run = RunOf(word)) starts.push_back(run->x - 8);
+  }
+  EXPECT_EQ(starts, GetParam().starts) << GetParam().html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableColumns, ::testing::Values(
+    // The rest goes to the column without a width; a width in pixels is the content's.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td>aa<td width=50>bb</table>", {0, 150}},
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=3><tr><td width=50>aa<td>bb</table>", {3, 56 + 3}},
+    // A percentage is of the table.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td>aa<td width='25%'>bb<td width=40>cc</table>",
+               {0, 110, 160}},
+    // Only columns with widths: they share the rest in proportion.
+    ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td width=30>aa<td width=70>bb</table>", {0, 60}},
+    // Too narrow for the percentages: least widths first.
+    ColumnCase{"<table width=40 cellspacing=0 cellpadding=0><tr><td width='90%'>aa<td>bbbb</table>", {0, 20}}));
+
 TEST_F(Layout, BordersFramesAndHeaderCells) {
   Lay("<table border=1><tr><th>h<td>d</table>", 500);
   int frames = 0;
@@ -139,6 +170,188 @@ TEST_F(Layout, LinksAreBlueAndUnderlinedAndColoursApply) {
   EXPECT_TRUE(blueFill);
 }
 
+std::vector<PaintItem> FillsOf(const PageLayout& layout, Color color) {
+  std::vector<PaintItem> out;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFill && it.color == color) out.push_back(it);
+  }
+  return out;
+}
+
+TEST_F(Layout, BlocksDrawTheirBordersPaddingAndBackgroundsSideBySide) {
+  Lay("<p style='border-bottom:1px solid #cccccc;padding:2px 4px'>ab</p>"
+      "<div style='background:#eeeeff;border-left:4px solid red;padding-left:6px'>cd</div>"
+      "<div style='border:1px solid blue;padding:3px'>ef</div>"
+      "<div style='border:2px;border-width:5px'>gh</div>",
+      100);
+  const PaintItem* ab = RunOf("ab");
+  ASSERT_TRUE(ab);
+  EXPECT_EQ(ab->x, 8 + 4);
+  std::vector<PaintItem> line = FillsOf(layout, 0xCCCCCC);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0].x, 8);
+  EXPECT_EQ(line[0].w, 100);
+  EXPECT_EQ(line[0].h, 1);
+  EXPECT_EQ(line[0].y, ab->y + ab->h + 2);
+
+  const PaintItem* cd = RunOf("cd");
+  ASSERT_TRUE(cd);
+  EXPECT_EQ(cd->x, 8 + 4 + 6);
+  std::vector<PaintItem> red = FillsOf(layout, 0xFF0000), back = FillsOf(layout, 0xEEEEFF);
+  ASSERT_EQ(red.size(), 1u);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(red[0].x, 8);
+  EXPECT_EQ(red[0].w, 4);
+  EXPECT_EQ(red[0].y, cd->y);
+  EXPECT_EQ(red[0].h, cd->h);
+  EXPECT_EQ(back[0].w, 100);
+  EXPECT_EQ(back[0].y, cd->y);
+  EXPECT_GT(cd->y, line[0].y + 1);  // below the paragraph's border and margin
+
+  // One border all round is one frame; a width without a style draws nothing.
+  const PaintItem* ef = RunOf("ef");
+  ASSERT_TRUE(ef);
+  EXPECT_EQ(ef->x, 8 + 1 + 3);
+  int frames = 0;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind != PaintItem::kFrame) continue;
+    ++frames;
+    EXPECT_EQ(it.color, 0x0000FFu);
+    EXPECT_EQ(it.y, ef->y - 4);
+    EXPECT_EQ(it.h, ef->h + 8);
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(RunOf("gh")->x, 8);
+}
+
+TEST_F(Layout, CellAndTableHeightsStretchRowsAndValignPlacesTheContent) {
+  // Lines are 12 high; cells have 2 pixels of padding; the first row is 40 high.
+  Lay("<table cellspacing=0 cellpadding=2><tr><td height=40 valign=top>a<td valign=bottom>b<td>c"
+      "<tr><td style='height:30px'>d<td>e<td>f</table>"
+      "<table height=100 cellspacing=0 cellpadding=0><tr><td>g<tr><td>h</table>",
+      500);
+  const int32_t top = 8;
+  EXPECT_EQ(RunOf("a")->y, top + 2);
+  EXPECT_EQ(RunOf("b")->y, top + 40 - 2 - 12);
+  EXPECT_EQ(RunOf("c")->y, top + (40 - 12) / 2);
+  EXPECT_EQ(RunOf("d")->y, top + 40 + (30 - 12) / 2);
+  EXPECT_EQ(RunOf("f")->y, RunOf("d")->y);
+  // 100 pixels for two rows of 12: each row gets half of the rest, the content stays in the middle.
+  const int32_t second = top + 70;
+  EXPECT_EQ(RunOf("g")->y, second + (50 - 12) / 2);
+  EXPECT_EQ(RunOf("h")->y, second + 50 + (50 - 12) / 2);
+  EXPECT_EQ(layout.height, second + 100 + 8);
+}
+
+// Spaces narrower than half an em, as in a proportional face standing in for the monospace one.
+class NarrowSpaces : public FixedMeasurer {
+ public:
+  int Advance(const FontKey& f, char32_t cp) override { return cp == ' ' ? 2 : FixedMeasurer::Advance(f, cp); }
+};
+
+TEST(LayoutTabs, StopEveryEightColumnsOfTheMonospaceFace) {
+  NarrowSpaces measurer;
+  FontCache fonts(measurer);
+  BuildOptions o;
+  o.fontSize = 10;
+  BoxTree tree = BuildPage(U("<pre>中文\tx\n12345678\ty\n\tz</pre><div style='white-space:pre'>a\tw</div>"), o);
+  PageLayout layout = LayOutPage(tree, fonts, 516);
+  std::map<std::string, int32_t> x;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kText) x[Utf8(std::u16string_view(tree.text).substr(it.start, it.end - it.start))] = it.x - 8;
+  }
+  EXPECT_EQ(x["x"], 40);   // two CJK characters are four columns
+  EXPECT_EQ(x["y"], 80);   // a full stop of text goes on to the next
+  EXPECT_EQ(x["z"], 40);
+  EXPECT_EQ(x["w"], 16);   // eight spaces of a proportional face
+}
+
+TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
+  Lay("有<img alt=' 趋势\n 图 ' width=60 height=30>了<br>"
+      "<img alt='趋势 图' width=25 height=12><img alt='趋势' width=30 height=30><img alt='无尺寸' width=50>", 500);
+  EXPECT_EQ(Utf8(tree.text), "有趋势 图了\n趋势 图趋势无尺寸");
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  }
+  // The first box, its icon, the second box (too low for an icon), the third box and its icon.
+  ASSERT_EQ(frames.size(), 5u);
+  const PaintItem* you = RunOf("有");
+  const PaintItem* le = RunOf("了");
+  ASSERT_TRUE(you && le);
+  const PaintItem& box = *frames[0];
+  EXPECT_EQ(box.x, 8 + 10);
+  EXPECT_EQ(box.w, 60);
+  EXPECT_EQ(box.h, 30);
+  EXPECT_EQ(box.y + box.h, you->baseline);  // stands on the baseline, and the line makes room for it
+  EXPECT_EQ(box.y, you->y);
+  EXPECT_EQ(le->x, 8 + 10 + 60);
+  EXPECT_EQ(frames[1]->x, box.x + 2);
+  EXPECT_EQ(frames[1]->w, 16);
+  const PaintItem* alt = RunOf("趋势 图");
+  ASSERT_TRUE(alt);
+  EXPECT_EQ(alt->x, box.x + 20);
+  EXPECT_EQ(alt->y, box.y + 2);
+  EXPECT_EQ(alt->baseline, box.y + 2 + 8);
+
+  // 21 pixels of room hold two characters; an icon leaves no room at all in a box 30 wide.
+  std::vector<std::string> inBoxes;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kText && it.y > le->y + 12) inBoxes.push_back(Utf8(std::u16string_view(tree.text).substr(it.start, it.end - it.start)));
+  }
+  EXPECT_EQ(inBoxes, (std::vector<std::string>{"趋势", "无尺寸"}));
+  EXPECT_EQ(frames[2]->w, 25);
+  EXPECT_EQ(frames[2]->h, 12);
+  EXPECT_EQ(frames[3]->x, 8 + 25);
+}
+
+TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
+  Lay("<img width=300 height=10><img width=300 height=10>", 500);
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  }
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1]->x, 8);
+  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h + 3);  // below the strut: descent 2, half the leading 1
+
+  Lay("<table cellspacing=0 cellpadding=0><tr><td>a<img width=120 height=10>b<td>c</table>", 50);
+  EXPECT_EQ(RunOf("c")->x, 8 + 120);
+}
+
+TEST_F(Layout, PagesWithoutDoctypeKeepTheQuirksOfOldBrowsers) {
+  // No margin above the first block; tables do not take the size and weight around them.
+  Lay("<p>aa</p><font size=5 color=red><b>bb<table><tr><td>cc</table><table style='font-size:20px'><tr><td>dd</table></b></font>",
+      500);
+  EXPECT_EQ(RunOf("aa")->y, 8);
+  EXPECT_TRUE(fonts.Key(RunOf("bb")->font).bold);
+  EXPECT_EQ(fonts.Key(RunOf("cc")->font).size, 10);
+  EXPECT_FALSE(fonts.Key(RunOf("cc")->font).bold);
+  EXPECT_EQ(RunOf("bb")->color, 0xFF0000u);
+  EXPECT_EQ(RunOf("cc")->color, 0x000000u);
+  EXPECT_EQ(fonts.Key(RunOf("dd")->font).size, 20);
+}
+
+TEST_F(Layout, OnlyTheTagsOwnMarginsAreDroppedAtTheEdgesOfPagesAndCells) {
+  Lay("<div style='margin-top:20px'>aa</div>"
+      "<table cellspacing=0 cellpadding=0><tr valign=top><td><p>bb</p><td><h1 style='margin-top:6px'>cc</h1><td><ul><li>dd</ul></table>",
+      500);
+  EXPECT_EQ(RunOf("aa")->y, 8 + 20);
+  const int32_t row = RunOf("bb")->y;
+  EXPECT_EQ(RunOf("dd")->y, row);
+  EXPECT_EQ(RunOf("cc")->y, row + 6);
+}
+
+TEST_F(Layout, MarginsInEmsFollowTheElementsOwnSize) {
+  Lay("aa<h2 style='font-size:20px'>bb</h2><h2 style='font-size:20px;margin-top:3px'>cc</h2>", 500);
+  const PaintItem* aa = RunOf("aa");
+  const PaintItem* bb = RunOf("bb");
+  const PaintItem* cc = RunOf("cc");
+  ASSERT_TRUE(aa && bb && cc);
+  EXPECT_EQ(bb->y - (aa->y + aa->h), 17);  // 0.83 of 20
+  EXPECT_EQ(cc->y - (bb->y + bb->h), 17);  // the larger of the margins that meet
+}
+
 TEST_F(Layout, TextAlignment) {
   Lay("<p style='text-align:center'>ab</p><p align=right>cd</p><center>ef</center>", 100);
   EXPECT_EQ(RunOf("ab")->x, 8 + 45);
@@ -153,16 +366,123 @@ TEST_F(Layout, HeadingsAreLargerAndBold) {
   EXPECT_EQ(fonts.Key(RunOf("small")->font).size, 10);
 }
 
-TEST_F(Layout, ListMarkersSitLeftOfTheirItems) {
-  Lay("<ul><li>one</ul>", 500);
-  const PaintItem* one = RunOf("one");
-  const PaintItem* marker = nullptr;
+struct MarkerCase {
+  const char* html;
+  std::vector<ListMarker> shapes;  // of the items in order
+  std::string texts;               // numbered markers' texts, one after the other
+};
+
+class ListMarkers : public Layout, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(ListMarkers, TakeTheirTypeFromTheListTheItemAndTheirStyles) {
+  Lay(GetParam().html, 500);
+  std::vector<std::pair<int32_t, ListMarker>> found;  // top to bottom
   for (const PaintItem& it : layout.items) {
-    if (it.kind == PaintItem::kMarker) marker = &it;
+    if (it.kind == PaintItem::kMarker) found.push_back({it.y, it.shape});
   }
-  ASSERT_TRUE(one && marker);
-  EXPECT_LT(marker->x + marker->w, one->x);
-  EXPECT_EQ(marker->baseline, one->baseline);
+  std::sort(found.begin(), found.end());
+  std::vector<ListMarker> shapes;
+  for (const auto& f : found) shapes.push_back(f.second);
+  EXPECT_EQ(shapes, GetParam().shapes) << GetParam().html;
+  EXPECT_EQ(Utf8(tree.markers), GetParam().texts) << GetParam().html;
+}
+
+constexpr ListMarker kDisc = ListMarker::kDisc, kCircle = ListMarker::kCircle, kSquare = ListMarker::kSquare,
+                     kText = ListMarker::kText;
+INSTANTIATE_TEST_SUITE_P(Cases, ListMarkers, ::testing::Values(
+    MarkerCase{"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>", {kDisc, kCircle, kSquare, kSquare}, ""},
+    MarkerCase{"<ul type=square><li>a<li type=circle>b</ul><ul type=CIRCLE><li>c</ul>", {kSquare, kCircle, kCircle}, ""},
+    MarkerCase{"<ul style='list-style-type:circle'><li>a<li style='list-style:square inside'>b</ul>", {kCircle, kSquare}, ""},
+    MarkerCase{"<ol><li style='list-style:none'>a<li>b</ol><ul style='list-style:none'><li>c</ul>", {kText}, "2."},
+    MarkerCase{"<ol type=A start=3><li>a<li type=i>b</ol><ol style='list-style-type:upper-roman'><li>c</ol>",
+               {kText, kText, kText}, "C.iv.I."}));
+
+TEST_F(Layout, ListMarkersSitWhereBrowsersPutThem) {
+  // Ascent 8: a shape of (8 * 2 / 3 + 1) / 2 = 3 pixels, 8 * 2 / 3 + 7 = 12 left of the content,
+  // its top 3 * (8 - 5) / 2 = 4 below the ascent; a number ends a space (5) before the content.
+  Lay("<ul><li>one</ul><ol><li>two</ol>", 500);
+  const PaintItem* one = RunOf("one");
+  const PaintItem* two = RunOf("two");
+  std::vector<const PaintItem*> markers;
+  for (const PaintItem& it : layout.items) {
+    if (it.kind == PaintItem::kMarker) markers.push_back(&it);
+  }
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(one->x, 48);
+  EXPECT_EQ(markers[0]->x, 48 - 12);
+  EXPECT_EQ(markers[0]->w, 3);
+  EXPECT_EQ(markers[0]->h, 3);
+  EXPECT_EQ(markers[0]->y, one->baseline - 8 + 4);
+  EXPECT_EQ(markers[1]->x + markers[1]->w, two->x - 5);
+  EXPECT_EQ(markers[1]->baseline, two->baseline);
+}
+
+class Rects : public Painter {
+ public:
+  void Fill(const Rect& r, Color) override { rects.push_back(r); }
+  void DrawText(int32_t, int32_t, int32_t, Color, const char16_t*, size_t, const int32_t*) override {}
+  bool Covers(int32_t x, int32_t y) const {
+    for (const Rect& r : rects) {
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    }
+    return false;
+  }
+  std::vector<Rect> rects;
+};
+
+TEST_F(Layout, MarkerShapesAreDrawnInsideTheirPlace) {
+  for (const char* type : {"disc", "circle", "square"}) {
+    Lay(std::string("<ul style='font-size:40px;list-style-type:") + type + "'><li>a</ul>", 500);
+    const PaintItem* marker = nullptr;
+    for (const PaintItem& it : layout.items) {
+      if (it.kind == PaintItem::kMarker) marker = &it;
+    }
+    ASSERT_TRUE(marker);
+    ASSERT_EQ(marker->w, 11);  // ascent 32
+    Rects painted;
+    PaintPage(layout, tree, fonts, painted, {0, 0, 600, 600}, 0, 0, {});
+    const int32_t x = marker->x, y = marker->y, n = marker->w;
+    for (const Rect& r : painted.rects) {
+      EXPECT_GE(r.x, x) << type;
+      EXPECT_GE(r.y, y) << type;
+      EXPECT_LE(r.x + r.w, x + n) << type;
+      EXPECT_LE(r.y + r.h, y + n) << type;
+    }
+    const bool square = std::string(type) == "square";
+    EXPECT_EQ(painted.Covers(x, y), square) << type;  // a round shape leaves the corners
+    EXPECT_TRUE(painted.Covers(x + n / 2, y)) << type;
+    EXPECT_TRUE(painted.Covers(x, y + n / 2)) << type;
+    EXPECT_EQ(painted.Covers(x + n / 2, y + n / 2), std::string(type) != "circle") << type;
+  }
+}
+
+TEST_F(Layout, DashedAndDottedBordersArePaintedInPieces) {
+  Lay("<div style='border-top:1px dashed #ff0000;border-left:2px dotted #00ff00'>a<br>b<br>c</div>", 20);
+  class Recorder : public Rects {
+   public:
+    void Fill(const Rect& r, Color c) override {
+      Rects::Fill(r, c);
+      colors.push_back(c);
+    }
+    std::vector<Color> colors;
+  } recorder;
+  PaintPage(layout, tree, fonts, recorder, {0, 0, 100, 100}, 0, 0, {});
+  std::vector<Rect> dashes, dots;
+  for (size_t k = 0; k < recorder.rects.size(); ++k) {
+    if (recorder.colors[k] == 0xFF0000) dashes.push_back(recorder.rects[k]);
+    if (recorder.colors[k] == 0x00FF00) dots.push_back(recorder.rects[k]);
+  }
+  // The top: 20 pixels in dashes of 3 with gaps of 3; the left: 2 wide dots every 4 pixels.
+  ASSERT_EQ(dashes.size(), 4u);
+  EXPECT_EQ(dashes[0].x, 8);
+  EXPECT_EQ(dashes[0].w, 3);
+  EXPECT_EQ(dashes[1].x, 8 + 6);
+  EXPECT_EQ(dashes[3].w, 2);
+  ASSERT_GE(dots.size(), 2u);
+  EXPECT_EQ(dots[0].w, 2);
+  EXPECT_EQ(dots[0].h, 2);
+  EXPECT_EQ(dots[1].y - dots[0].y, 4);
 }
 
 TEST_F(Layout, RuleSpansTheWidth) {

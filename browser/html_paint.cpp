@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "browser/html_chars.h"
 
@@ -30,6 +31,47 @@ void Frame(Painter& painter, const Rect& r, int32_t w, Color c) {
   painter.Fill({r.x + r.w - w, r.y + w, w, r.h - 2 * w}, c);
 }
 
+// A dashed line filling r along its longer side: dashes and gaps `dash` long.
+void Dashes(Painter& painter, const Rect& r, int32_t dash, Color c) {
+  const bool across = r.w >= r.h;
+  const int32_t length = across ? r.w : r.h;
+  for (int32_t at = 0; at < length; at += 2 * dash) {
+    int32_t n = std::min(dash, length - at);
+    painter.Fill(across ? Rect{r.x + at, r.y, n, r.h} : Rect{r.x, r.y + at, r.w, n}, c);
+  }
+}
+
+// The row spans [x0, x1) of a disc of diameter n at row j, in whole pixels.
+void DiscRow(int32_t n, int32_t j, int32_t& x0, int32_t& x1) {
+  double r = n / 2.0, dy = j + 0.5 - r;
+  double half = std::sqrt(std::max(r * r - dy * dy, 0.0));
+  x0 = static_cast<int32_t>(std::lround(r - half));
+  x1 = static_cast<int32_t>(std::lround(r + half));
+}
+
+// A list marker's disc, circle or square, filling the rectangle r.
+void MarkerShape(Painter& painter, const Rect& r, ListMarker shape, Color c) {
+  if (shape == ListMarker::kSquare) {
+    painter.Fill(r, c);
+    return;
+  }
+  const int32_t n = std::min(r.w, r.h);
+  for (int32_t j = 0; j < n; ++j) {
+    int32_t x0, x1;
+    DiscRow(n, j, x0, x1);
+    if (shape == ListMarker::kCircle && j > 0 && j < n - 1 && n > 2) {
+      int32_t i0, i1;  // the hole: a disc two pixels smaller
+      DiscRow(n - 2, j - 1, i0, i1);
+      if (i1 > i0) {
+        painter.Fill({r.x + x0, r.y + j, i0 + 1 - x0, 1}, c);
+        painter.Fill({r.x + i1 + 1, r.y + j, x1 - i1 - 1, 1}, c);
+        continue;
+      }
+    }
+    if (x1 > x0) painter.Fill({r.x + x0, r.y + j, x1 - x0, 1}, c);
+  }
+}
+
 }  // namespace
 
 void PaintPage(const PageLayout& layout, const BoxTree& tree, FontCache& fonts, Painter& painter,
@@ -43,12 +85,17 @@ void PaintPage(const PageLayout& layout, const BoxTree& tree, FontCache& fonts, 
     Rect r{it.x + dx, it.y + dy, it.w, it.h};
     switch (it.kind) {
       case PaintItem::kFill:
-        painter.Fill(r, it.color);
+        if (it.frameWidth > 0) Dashes(painter, r, it.frameWidth, it.color);
+        else painter.Fill(r, it.color);
         break;
       case PaintItem::kFrame:
         Frame(painter, r, it.frameWidth, it.color);
         break;
       case PaintItem::kMarker: {
+        if (it.shape != ListMarker::kText) {
+          MarkerShape(painter, r, it.shape, it.color);
+          break;
+        }
         std::vector<int32_t> adv(it.end - it.start, 0);
         size_t units = 1;
         for (uint32_t p = it.start; p < it.end; p += static_cast<uint32_t>(units)) {

@@ -55,7 +55,7 @@ TEST(PageTextExtraction, ExportUsesWindowsLineEndsAndPlainSpaces) {
 TEST(PageTextExtraction, ListMarkersAreNotText) {
   BoxTree t = BuildPage(U("<ol start=3><li>a<li>b</ol><ul><li>c</ul>"));
   EXPECT_EQ(Utf8(t.text), "a\nb\nc");
-  EXPECT_EQ(Utf8(t.markers), "3.4.\xE2\x80\xA2");
+  EXPECT_EQ(Utf8(t.markers), "3.4.");
 }
 
 TEST(PageTextExtraction, LinksAndAnchorsAreRecorded) {

@@ -44,8 +44,9 @@ html::FontMetrics GdiFonts::Metrics(const html::FontKey& key) {
   html::FontMetrics m;
   m.ascent = tm.tmAscent;
   m.descent = tm.tmDescent;
-  // Browsers leave about a fifth of the size between lines of CJK text.
-  m.lineHeight = std::max<int>(tm.tmHeight + tm.tmExternalLeading, key.size * 5 / 4);
+  // A line as high as the face asks for, as browsers make a "normal" line (checked against
+  // Chromium with the same face, tools/fidelity.sh).
+  m.lineHeight = tm.tmHeight + tm.tmExternalLeading;
   return m;
 }
 
