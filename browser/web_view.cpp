@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/test_trace.h"
 #include "browser/html_boxes.h"
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"
@@ -100,6 +101,7 @@ class WebView final : public DocumentHost {
         return 1;
       case WM_PAINT:
         Paint();
+        TestTraceTime("view painted");
         return 0;
       case WM_VSCROLL:
         OnScroll(SB_VERT, LOWORD(wParam));
