@@ -8,6 +8,9 @@
 //     a Win32 program that opens one window. Goal: at most 1.3 times.
 // Medians of the rounds (default 15).
 //   tools/winrun build/bin/query_bench.exe [rounds]
+// With --service, only the bare 512-byte fetch of one address of a running service (such as the
+// sample service of service/), the time per query:
+//   tools/winrun build/bin/query_bench.exe --service http://127.0.0.1:18936/word/abc.html [rounds]
 #include <windows.h>
 #include <wininet.h>
 
@@ -294,9 +297,25 @@ bool RunStartUp(int rounds) {
   return complete;
 }
 
+bool RunService(const std::string& url, int rounds) {
+  std::vector<double> times;
+  size_t size = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const long long t = Now();
+    size = BareFetch(url, 512);
+    times.push_back(Ms(Now() - t));
+  }
+  std::printf("service %s: bare fetch in 512-byte reads, median of %d: %.1f ms (%zu bytes)\n", url.c_str(), rounds,
+              Median(times), size);
+  return size > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--service") {
+    return RunService(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 15) ? 0 : 1;
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const bool queries = RunQueries(rounds);
   const bool startUp = RunStartUp(rounds);
