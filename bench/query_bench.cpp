@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "regex/com_object.h"
 #include "testsupport/loopback_server.h"
 #include "win32/scoped.h"
 
@@ -102,6 +103,23 @@ size_t BareFetch(const std::string& url, DWORD chunk) {
   return body.size();
 }
 
+// The platform's engine alone: Execute of the pattern over the page, with the settings of the query
+// and the page as a string already made, and the fourth match's value read. Its share of the cut
+// cannot go with anything the program does around it.
+double EngineAlone(const std::string& page) {
+  ComObject engine;
+  if (!engine.CreateFromProgId(L"VBScript.RegExp")) return 0;
+  engine.WriteProperty(L"IgnoreCase", true);
+  engine.WriteProperty(L"Multiline", true);
+  engine.WriteProperty(L"Global", true);
+  engine.WriteProperty(L"Pattern", Text("<div id=\\\"main\\\">[\\s\\S]*?</div>"));
+  const Variant subject = Variant::FromText(Text(page));
+  const long long t = Now();
+  const ComObject matches = engine.CallObject(L"Execute", {subject});
+  const Text fourth = matches.ReadObject(L"Item", {int32_t{3}}).ReadText(L"Value");
+  return fourth.empty() ? 0 : Ms(Now() - t);
+}
+
 // The program's timing trace: "event @counter" lines, in the order they happened.
 struct TraceEvent {
   std::string name;
@@ -151,7 +169,7 @@ struct QueryFigures {
   size_t size;
   std::string path;
   std::wstring keyword;
-  std::vector<double> shown = {}, bare512 = {}, bare64k = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
+  std::vector<double> shown = {}, bare512 = {}, bare64k = {}, engine = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
 };
 
 bool RunQueries(int rounds) {
@@ -207,6 +225,7 @@ bool RunQueries(int rounds) {
       t = Now();
       complete &= BareFetch(f.path, 64u << 10) == f.size;
       f.bare64k.push_back(Ms(Now() - t));
+      f.engine.push_back(EngineAlone(pages.at(f.path.substr(f.path.find("/word/")))));
     }
   }
   std::printf("query: click on the query button to the block painted, median of %d rounds (ms)\n", rounds);
@@ -214,8 +233,8 @@ bool RunQueries(int rounds) {
     const double shown = Median(f.shown), bare = Median(f.bare512);
     std::printf("  %-6s shown %7.1f  bare fetch 512 B %7.1f  64 KB %7.1f  shown/bare512 %5.2f (goal <= 2)\n", f.name,
                 shown, bare, Median(f.bare64k), bare > 0 ? shown / bare : 0);
-    std::printf("         split: input %.1f  fetch %.1f  cut %.1f  write %.1f  paint %.1f\n", Median(f.input),
-                Median(f.fetch), Median(f.cut), Median(f.write), Median(f.paint));
+    std::printf("         split: input %.1f  fetch %.1f  cut %.1f  write %.1f  paint %.1f;  engine alone %.1f\n",
+                Median(f.input), Median(f.fetch), Median(f.cut), Median(f.write), Median(f.paint), Median(f.engine));
   }
   if (!complete) std::printf("  a query or a fetch did not complete\n");
   return complete;
@@ -313,6 +332,7 @@ bool RunService(const std::string& url, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CoInitialize(nullptr);
   if (argc > 2 && std::string(argv[1]) == "--service") {
     return RunService(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 15) ? 0 : 1;
   }
