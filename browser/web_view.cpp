@@ -36,6 +36,19 @@ bool OpensOutside(std::u16string_view href) {
          html::StartsWithNoCase(href, "ftp://") || html::StartsWithNoCase(href, "mailto:");
 }
 
+// Setting a scroll bar redraws it there and then, which is a good part of showing a new page; a
+// page of the same extent as the last (result blocks mostly are) leaves the bar as it is.
+void SetScrollBar(HWND hwnd, int bar, const SCROLLINFO& info) {
+  SCROLLINFO now = {};
+  now.cbSize = sizeof(now);
+  now.fMask = SIF_ALL;
+  if (GetScrollInfo(hwnd, bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == info.nPage &&
+      now.nPos == info.nPos) {
+    return;
+  }
+  SetScrollInfo(hwnd, bar, &info, TRUE);
+}
+
 class WebView final : public DocumentHost {
  public:
   explicit WebView(HWND hwnd) : hwnd_(hwnd), cache_(fonts_) {
@@ -230,7 +243,7 @@ class WebView final : public DocumentHost {
     si.nPage = static_cast<UINT>(std::max<LONG>(c.cy, 0));
     scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.height - static_cast<int>(c.cy)));
     si.nPos = scrollY_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    SetScrollBar(hwnd_, SB_VERT, si);
     c = ClientSize();
     SCROLLINFO sh = {};
     sh.cbSize = sizeof(sh);
@@ -239,7 +252,7 @@ class WebView final : public DocumentHost {
     sh.nPage = static_cast<UINT>(std::max<LONG>(c.cx, 0));
     scrollX_ = std::clamp(scrollX_, 0, std::max(0, layout_.width - static_cast<int>(c.cx)));
     sh.nPos = scrollX_;
-    SetScrollInfo(hwnd_, SB_HORZ, &sh, TRUE);
+    SetScrollBar(hwnd_, SB_HORZ, sh);
     updatingBars_ = false;
   }
 
