@@ -1,8 +1,10 @@
 // The reference for the start-up figure of query_bench: a Win32 program that opens one window and
 // nothing else. On its first paint it appends "main window painted @counter" to the file named by
-// QUORVANE_TRACE, as quorvane.exe's test-hook build does.
+// QUORVANE_TRACE, as quorvane.exe's test-hook build does. Arguments name libraries to load first, so
+// that the benchmark can show what loading them adds to a start.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -41,7 +43,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
+  // Library names separated by spaces (parsing quoted arguments would need shell32 loaded).
+  std::wstring names(arguments ? arguments : L"");
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find(L' ', start), names.size());
+    if (end > start) LoadLibraryW(names.substr(start, end - start).c_str());  // kept until the process ends
+    start = end + 1;
+  }
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = WindowProc;

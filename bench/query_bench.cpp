@@ -103,6 +103,51 @@ size_t BareFetch(const std::string& url, DWORD chunk) {
   return body.size();
 }
 
+// The bare fetch in a process of its own, as the program's fetch is: this process also runs the
+// server's threads. The child fetches once to warm up (the first exchange of a process sets WinINet
+// up), then times a second fetch. Appends the time; false when the page did not arrive whole.
+bool FetchInOwnProcess(const std::string& url, DWORD chunk, size_t size, std::vector<double>& times) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+  ScopedKernelHandle reader(readEnd), writer(writeEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  std::wstring commandLine = L"\"" + self + L"\" --fetch " + Utf16FromCp936(url) + L" " + std::to_wstring(chunk);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    return false;
+  }
+  ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
+  writer.reset();  // the child holds the only write end now, so the read ends when it does
+  std::string output;
+  char buffer[256];
+  DWORD n = 0;
+  while (ReadFile(reader.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
+  WaitForSingleObject(process.get(), 30000);
+  size_t received = 0;
+  double ms = 0;
+  if (std::sscanf(output.c_str(), "%zu %lf", &received, &ms) != 2 || received != size) return false;
+  times.push_back(ms);
+  return true;
+}
+
+// The child's side: "<bytes received> <ms>".
+int FetchAndReport(const std::string& url, DWORD chunk) {
+  BareFetch(url, chunk);
+  const long long t = Now();
+  const size_t received = BareFetch(url, chunk);
+  std::printf("%zu %.3f\n", received, Ms(Now() - t));
+  return 0;
+}
+
 // The platform's engine alone: Execute of the pattern over the page, with the settings of the query
 // and the page as a string already made, and the fourth match's value read. Its share of the cut
 // cannot go with anything the program does around it.
@@ -219,12 +264,8 @@ bool RunQueries(int rounds) {
       f.cut.push_back(Ms(steps.cut - steps.fetched));
       f.write.push_back(Ms(steps.written - steps.cut));
       f.paint.push_back(Ms(steps.painted - steps.written));
-      long long t = Now();
-      complete &= BareFetch(f.path, 512) == f.size;
-      f.bare512.push_back(Ms(Now() - t));
-      t = Now();
-      complete &= BareFetch(f.path, 64u << 10) == f.size;
-      f.bare64k.push_back(Ms(Now() - t));
+      complete &= FetchInOwnProcess(f.path, 512, f.size, f.bare512);
+      complete &= FetchInOwnProcess(f.path, 64u << 10, f.size, f.bare64k);
       f.engine.push_back(EngineAlone(pages.at(f.path.substr(f.path.find("/word/")))));
     }
   }
@@ -258,10 +299,11 @@ BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
 
 // Starts the program, waits for its "main window painted" trace line, closes it. The time from the
 // start to the paint in ms, or -1.
-double TimeStart(const std::wstring& exe, const std::wstring& directory, const std::wstring& trace) {
+double TimeStart(const std::wstring& exe, const std::wstring& directory, const std::wstring& trace,
+                 const std::wstring& arguments = L"") {
   DeleteFileW(trace.c_str());
   SetEnvironmentVariableW(L"QUORVANE_TRACE", trace.c_str());
-  std::wstring commandLine = L"\"" + exe + L"\"";
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
@@ -300,10 +342,14 @@ bool RunStartUp(int rounds) {
   const std::wstring trace = folder.file(L"start.txt");
   // The first run writes the skin engine next to the program; later runs find it there.
   const double first = TimeStart(quorvane, folder.path(), trace);
-  std::vector<double> program, reference;
+  // The system libraries quorvane.exe loads when it starts (its imports and the common controls of
+  // its manifest), loaded by the bare program before it opens its window.
+  const std::wstring libraries = L"comctl32.dll ole32.dll oleaut32.dll shell32.dll wininet.dll";
+  std::vector<double> program, reference, withLibraries;
   for (int round = 0; round < rounds; ++round) {
     program.push_back(TimeStart(quorvane, folder.path(), trace));
     reference.push_back(TimeStart(bare, folder.path(), trace));
+    withLibraries.push_back(TimeStart(bare, folder.path(), trace, libraries));
   }
   const bool complete = first > 0 && std::min(*std::min_element(program.begin(), program.end()),
                                               *std::min_element(reference.begin(), reference.end())) > 0;
@@ -312,6 +358,8 @@ bool RunStartUp(int rounds) {
   std::printf("  quorvane.exe %7.1f (first run, writing the skin engine: %.1f)  one bare window %7.1f  ratio %5.2f "
               "(goal <= 1.3)\n",
               p, first, r, r > 0 ? p / r : 0);
+  std::printf("  the bare window after loading the program's system libraries (%ls) %7.1f\n", libraries.c_str(),
+              Median(withLibraries));
   if (!complete) std::printf("  a start did not complete\n");
   return complete;
 }
@@ -332,6 +380,9 @@ bool RunService(const std::string& url, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::string(argv[1]) == "--fetch") {
+    return FetchAndReport(argv[2], static_cast<DWORD>(std::max(1, std::atoi(argv[3]))));
+  }
   CoInitialize(nullptr);
   if (argc > 2 && std::string(argv[1]) == "--service") {
     return RunService(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 15) ? 0 : 1;
