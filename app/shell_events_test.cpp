@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/shell.h"
+#include "testsupport/test_window.h"
 #include "win32/scoped.h"
 
 namespace {
@@ -43,14 +44,9 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 class ShellEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = TestWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);  // fails harmlessly when an earlier test registered it
-    // Visible, so that it can need painting; out of the way and never activated.
-    window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  40, 40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    // Visible, so that it can need painting; small and never activated.
+    window_ = CreateTestWindow(kClassName, TestWindowProc, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP | WS_VISIBLE,
+                               40, 40);
     ASSERT_TRUE(window_);
     DrainQueue();
     handled = {};
