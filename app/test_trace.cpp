@@ -14,7 +14,7 @@ void TestTraceTime(std::string_view event) {
   QueryPerformanceCounter(&now);
   std::string line(event);
   line += " @" + std::to_string(now.QuadPart);
-  TestTrace(line);
+  TestTraceTo("QUORVANE_TIMING", line);
 }
 
 void TestTraceTo(const char* variable, std::string_view event) {

@@ -1,6 +1,6 @@
 // The reference for the start-up figure of query_bench: a Win32 program that opens one window and
 // nothing else. On its first paint it appends "main window painted @counter" to the file named by
-// QUORVANE_TRACE, as quorvane.exe's test-hook build does. Arguments name libraries to load first, so
+// QUORVANE_TIMING, as quorvane.exe's test-hook build does. Arguments name libraries to load first, so
 // that the benchmark can show what loading them adds to a start.
 #include <windows.h>
 
@@ -13,7 +13,7 @@ void TracePainted() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   char path[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableA("QUORVANE_TRACE", path, sizeof(path));
+  const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
   if (n == 0 || n >= sizeof(path)) return;
   HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

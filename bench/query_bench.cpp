@@ -1,12 +1,15 @@
 // What a user waits for, measured on the real quorvane.exe (test-hook build) against a loopback server:
-//   - a query: from the click on 查询 to the first paint of the web view after the block is written,
-//     for pages of 20 KB, 200 KB and 2 MB whose fourth block is small, against a bare WinINet POST of
-//     the same page in 512-byte and in 64 KB reads made side by side in the same rounds. Goal: the
-//     query at most 2 times the bare 512-byte fetch. The program's timing trace splits the query into
-//     input (click to handler), fetch, cut, write (document calls, layout) and paint.
+//   - a query: from the click on 查询 (the button going up) to the first paint of the web view after
+//     the block is written, for pages of 20 KB, 200 KB and 2 MB whose fourth block is small, against a
+//     bare WinINet POST of the same page in 512-byte and in 64 KB reads (each in a process of its own),
+//     side by side in the same rounds. Goal: the query at most 2 times the bare 512-byte fetch. The
+//     program's timing trace splits the query into input (click to handler), fetch, cut, write
+//     (document calls, layout, the button enabled) and paint; "engine alone" is the platform's
+//     Execute of the same page, the floor of the cut.
 //   - the start-up: process start to the first paint of the main window, against bench_bare_window.exe,
-//     a Win32 program that opens one window. Goal: at most 1.3 times.
-// Medians of the rounds (default 15).
+//     a Win32 program that opens one window, also after loading the program's system libraries.
+//     Goal: at most 1.3 times the bare window.
+// Medians of the rounds (default 15). The machine's load shows in every figure: compare within a run.
 //   tools/winrun build/bin/query_bench.exe [rounds]
 // With --service, only the bare 512-byte fetch of one address of a running service (such as the
 // sample service of service/), the time per query:
@@ -229,7 +232,7 @@ bool RunQueries(int rounds) {
   TempFolder folder;
   const std::wstring trace = folder.file(L"trace.txt");
   Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
-                                                L"QUORVANE_TRACE=" + trace}});
+                                                L"QUORVANE_TIMING=" + trace}});
   if (!program.mainWindow()) {
     std::printf("query_bench: quorvane.exe did not show its window\n");
     return false;
@@ -302,7 +305,7 @@ BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
 double TimeStart(const std::wstring& exe, const std::wstring& directory, const std::wstring& trace,
                  const std::wstring& arguments = L"") {
   DeleteFileW(trace.c_str());
-  SetEnvironmentVariableW(L"QUORVANE_TRACE", trace.c_str());
+  SetEnvironmentVariableW(L"QUORVANE_TIMING", trace.c_str());
   std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
@@ -364,6 +367,12 @@ bool RunStartUp(int rounds) {
   return complete;
 }
 
+// Under Wine the host's load average is readable (the figures depend on it); elsewhere nothing.
+void PrintLoad(const char* when) {
+  const std::string load = ReadFileBytes(L"Z:\\proc\\loadavg");
+  if (!load.empty()) std::printf("host load average %s: %s", when, load.c_str());
+}
+
 bool RunService(const std::string& url, int rounds) {
   std::vector<double> times;
   size_t size = 0;
@@ -384,11 +393,13 @@ int main(int argc, char** argv) {
     return FetchAndReport(argv[2], static_cast<DWORD>(std::max(1, std::atoi(argv[3]))));
   }
   CoInitialize(nullptr);
+  PrintLoad("before");
   if (argc > 2 && std::string(argv[1]) == "--service") {
     return RunService(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 15) ? 0 : 1;
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const bool queries = RunQueries(rounds);
   const bool startUp = RunStartUp(rounds);
+  PrintLoad("after");
   return queries && startUp ? 0 : 1;
 }
