@@ -42,7 +42,9 @@ void SetScrollBar(HWND hwnd, int bar, const SCROLLINFO& info) {
   SCROLLINFO now = {};
   now.cbSize = sizeof(now);
   now.fMask = SIF_ALL;
-  if (GetScrollInfo(hwnd, bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == info.nPage &&
+  // The bar keeps a page no longer than its range.
+  const UINT page = std::min(info.nPage, static_cast<UINT>(std::max(info.nMax - info.nMin + 1, 0)));
+  if (GetScrollInfo(hwnd, bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == page &&
       now.nPos == info.nPos) {
     return;
   }
