@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "app/test_hooks.h"
+#include "app/test_trace.h"
 #include "app/window_geometry.h"
 #include "browser/web_view.h"
 #include "win32/scoped.h"
@@ -188,6 +189,11 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_SETFOCUS:
       FocusFirstControl();
       return 0;
+    case WM_PAINT: {
+      const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+      TestTraceTime("main window painted");
+      return result;
+    }
     case WM_COPYDATA:
       return HandleTestHook(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_DESTROY:

@@ -102,9 +102,13 @@ void RunEventLoop() {
 
 void ProcessPendingEvents() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+  // Called before every read of a response, nearly always with an empty queue. Asking for the queue's
+  // state first keeps that case to one cheap call: a PeekMessage that finds nothing also gives the
+  // processor away (under Wine, a yield per call), which on a busy machine costs whole time slices.
+  // PM_NOYIELD keeps the last, empty look of a busy loop from doing the same.
+  while (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
     if (msg.message == WM_QUIT) return;  // left queued for the event loop
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) return;
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;

@@ -9,6 +9,14 @@
 
 void TestTrace(std::string_view event) { TestTraceTo("QUORVANE_TRACE", event); }
 
+void TestTraceTime(std::string_view event) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  std::string line(event);
+  line += " @" + std::to_string(now.QuadPart);
+  TestTraceTo("QUORVANE_TIMING", line);
+}
+
 void TestTraceTo(const char* variable, std::string_view event) {
   char path[MAX_PATH];
   const DWORD n = GetEnvironmentVariableA(variable, path, sizeof(path));
@@ -24,4 +32,5 @@ void TestTraceTo(const char* variable, std::string_view event) {
 #else
 void TestTrace(std::string_view) {}
 void TestTraceTo(const char*, std::string_view) {}
+void TestTraceTime(std::string_view) {}
 #endif

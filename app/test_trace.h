@@ -7,3 +7,7 @@
 void TestTrace(std::string_view event);
 // The same for a trace file named by another environment variable (a subsystem's own trace).
 void TestTraceTo(const char* variable, std::string_view event);
+// The timing trace, in the file QUORVANE_TIMING names: the event followed by " @" and the performance
+// counter, so that a benchmark can time the steps of the program from outside (the counter is the
+// same for every process of the machine).
+void TestTraceTime(std::string_view event);

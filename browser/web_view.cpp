@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/test_trace.h"
 #include "browser/html_boxes.h"
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"
@@ -36,6 +37,21 @@ std::wstring ToWide(std::u16string_view s) { return std::wstring(s.begin(), s.en
 bool OpensOutside(std::u16string_view href) {
   return html::StartsWithNoCase(href, "http://") || html::StartsWithNoCase(href, "https://") ||
          html::StartsWithNoCase(href, "ftp://") || html::StartsWithNoCase(href, "mailto:");
+}
+
+// Setting a scroll bar redraws it there and then, which is a good part of showing a new page; a
+// page of the same extent as the last (result blocks mostly are) leaves the bar as it is.
+void SetScrollBar(HWND hwnd, int bar, const SCROLLINFO& info) {
+  SCROLLINFO now = {};
+  now.cbSize = sizeof(now);
+  now.fMask = SIF_ALL;
+  // The bar keeps a page no longer than its range.
+  const UINT page = std::min(info.nPage, static_cast<UINT>(std::max(info.nMax - info.nMin + 1, 0)));
+  if (GetScrollInfo(hwnd, bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == page &&
+      now.nPos == info.nPos) {
+    return;
+  }
+  SetScrollInfo(hwnd, bar, &info, TRUE);
 }
 
 class WebView final : public DocumentHost {
@@ -105,6 +121,7 @@ class WebView final : public DocumentHost {
         return 1;
       case WM_PAINT:
         Paint();
+        TestTraceTime("view painted");
         return 0;
       case WM_VSCROLL:
         OnScroll(SB_VERT, LOWORD(wParam));
@@ -233,7 +250,7 @@ class WebView final : public DocumentHost {
     si.nPage = static_cast<UINT>(std::max<LONG>(c.cy, 0));
     scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.height - static_cast<int>(c.cy)));
     si.nPos = scrollY_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    SetScrollBar(hwnd_, SB_VERT, si);
     c = ClientSize();
     SCROLLINFO sh = {};
     sh.cbSize = sizeof(sh);
@@ -242,7 +259,7 @@ class WebView final : public DocumentHost {
     sh.nPage = static_cast<UINT>(std::max<LONG>(c.cx, 0));
     scrollX_ = std::clamp(scrollX_, 0, std::max(0, layout_.width - static_cast<int>(c.cx)));
     sh.nPos = scrollX_;
-    SetScrollInfo(hwnd_, SB_HORZ, &sh, TRUE);
+    SetScrollBar(hwnd_, SB_HORZ, sh);
     updatingBars_ = false;
   }
 

@@ -320,6 +320,36 @@ TEST_F(WebViewTest, LongDocumentsScrollWithKeysAndWheel) {
   EXPECT_LT(VerticalBar().nPos, afterLine);
 }
 
+// Each page starts at the top, with the bar of its own extent: also when the extent is the one the
+// bar already has (the bar is then left as it is).
+TEST_F(WebViewTest, EachPageStartsAtTheTopWithItsOwnBar) {
+  std::wstring longPage;
+  for (int i = 0; i < 300; ++i) longPage += L"<p>" + std::to_wstring(i) + L"</p>";
+  const auto usable = [&] {
+    SCROLLBARINFO bar = {};
+    bar.cbSize = sizeof(bar);
+    GetScrollBarInfo(view_, OBJID_VSCROLL, &bar);
+    return (bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
+  };
+  Show(longPage);
+  const SCROLLINFO first = VerticalBar();
+  SendMessageW(view_, WM_VSCROLL, SB_PAGEDOWN, 0);
+  ASSERT_GT(VerticalBar().nPos, 0);
+  Show(longPage);  // the same extent, scrolled down before
+  EXPECT_EQ(VerticalBar().nPos, 0);
+  EXPECT_EQ(VerticalBar().nMax, first.nMax);
+  EXPECT_TRUE(usable());
+  for (int i = 0; i < 2; ++i) {  // a short page, then one of the same extent
+    Show(L"short");
+    EXPECT_EQ(VerticalBar().nPos, 0);
+    EXPECT_LT(VerticalBar().nMax, static_cast<int>(VerticalBar().nPage));
+    EXPECT_FALSE(usable());
+  }
+  Show(longPage);
+  EXPECT_EQ(VerticalBar().nMax, first.nMax);
+  EXPECT_TRUE(usable());
+}
+
 TEST_F(WebViewTest, WideContentScrollsSideways) {
   Show(L"<nobr>" + std::wstring(400, L'x') + L"</nobr>");
   SCROLLINFO si = {};

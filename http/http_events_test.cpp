@@ -7,6 +7,7 @@
 #include "http/http_access.h"
 #include "http/http_access_test_support.h"
 #include "testsupport/loopback_server.h"
+#include "testsupport/test_window.h"
 #include "win32/scoped.h"
 
 namespace {
@@ -29,13 +30,7 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 class HttpEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = TestWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassW(&windowClass);  // fails harmlessly when an earlier test registered it
-    window_.reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
+    window_ = CreateTestWindow(kClassName, TestWindowProc, 0, 0, 0, 0, HWND_MESSAGE);
     ASSERT_TRUE(window_);
     handled_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     handledEvent = handled_.get();

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/test_trace.h"
 #include "http/http_access.h"
 #include "lookup/result_view.h"
 #include "lookup/service_address.h"
@@ -21,14 +22,17 @@ void OnQueryClicked() {
     MessageBoxW(nullptr, L"请先输入任意关键词后再点击查询按钮！", L"Varnholt  提示", MB_OK | MB_TASKMODAL);
     return;
   }
+  TestTraceTime("query start");
   SetQueryButtonDisabled(1);
   // The keyword goes into the address exactly as typed: no trimming, no escaping.
   const Text address = JoinTexts(ServiceBaseAddress(), ReadEditBoxContent(), ".html");
   Text method("POST");
   PageText = HttpAccess(address, &method);
+  TestTraceTime("query fetched");
 
   Matcher->Create(kMainBlockPattern, PageText);
   PageText = Matcher->MatchText(kMainBlockNumber);
+  TestTraceTime("query cut");
 
   // The window can be closed while the response is read: then there is no view to write into and
   // no button to enable, and the program ends once this handler returns.
@@ -36,4 +40,5 @@ void OnQueryClicked() {
   GetViewDocument(WebViewHandle(), *ResultDocument);
   WriteDocument(*ResultDocument, PageText);
   SetQueryButtonDisabled(0);
+  TestTraceTime("query written");
 }

@@ -226,18 +226,23 @@ TEST(QueryTest, EmptyKeywordShowsTheMessageBoxAndSendsNothing) {
 }
 
 TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
-  // Events run between reads of 512 bytes: the page comes in three parts with pauses between them.
-  const std::string padding = "<!--" + std::string(1017, '.') + "-->";
-  loopback::Reply reply = loopback::Reply::ChunkedPieces(
-      {{padding, 0, nullptr}, {padding, 1500, nullptr}, {Page(5, "<p>slow block</p>"), 1500, nullptr}});
-  QueryFixture f(std::move(reply));
+  // Events run between reads of 512 bytes, and only then. The page trickles in, a 512-byte piece at a
+  // time, until the test has seen the help page (each piece waits at most 50 ms for that), so that
+  // the window handles the click and answers the test's questions whatever the machine's speed.
+  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  ScopedKernelHandle helpSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE helpSeenEvent = helpSeen.get();
+  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [helpSeenEvent] { WaitForSingleObject(helpSeenEvent, 50); }));
+  pieces.push_back(Page(5, "<p>slow block</p>"));
+  QueryFixture f(loopback::Reply::ChunkedPieces(std::move(pieces)));
   f.Query(L"s");
   ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(f.program.control(kQueryButton1)); }, 1000));
   // Help clicked during the query: the page loads, then the block is written over it.
   ClickWindow(f.program.control(kHelpButton2));
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(f.view()).find(L"使用帮助") != std::wstring::npos; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(f.view()).find(L"使用帮助") != std::wstring::npos; }, 5000));
   EXPECT_FALSE(IsWindowEnabled(f.program.control(kQueryButton1)));
+  SetEvent(helpSeenEvent);
   EXPECT_TRUE(f.WaitForViewText(L"slow block", 8000));
   EXPECT_TRUE(IsWindowEnabled(f.program.control(kQueryButton1)));
 }

@@ -87,11 +87,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             body = page(keyword)
             status = 200
-        self.send_response(status)
-        self.send_header("Content-Type", "text/html; charset=gbk")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        self.log_request(status)
+        head = ("HTTP/1.1 %d %s\r\n"
+                "Content-Type: text/html; charset=gbk\r\n"
+                "Content-Length: %d\r\n"
+                "\r\n" % (status, self.responses[status][0], len(body))).encode("ascii")
+        # Head and body in one write: a head written alone is sent at once, and the body then waits
+        # for the client's delayed acknowledgement of it (about 40 ms per answer).
+        self.wfile.write(head + body)
 
     do_GET = answer
     do_POST = answer

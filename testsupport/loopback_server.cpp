@@ -241,6 +241,10 @@ struct Server::State {
       if (select(0, &set, nullptr, nullptr, &tv) <= 0) continue;
       ScopedSocket connection(accept(listener.get(), nullptr, nullptr));
       if (!connection) continue;
+      // Every write goes out at once: a head written before its body would otherwise wait for the
+      // client's delayed acknowledgement (about 40 ms) before the body follows.
+      const BOOL noDelay = TRUE;
+      setsockopt(connection.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
       std::lock_guard lock(mutex);
       ++connections;
       workers.emplace_back([this, c = std::move(connection)]() mutable { Serve(std::move(c)); });

@@ -1,0 +1,405 @@
+// What a user waits for, measured on the real quorvane.exe (test-hook build) against a loopback server:
+//   - a query: from the click on 查询 (the button going up) to the first paint of the web view after
+//     the block is written, for pages of 20 KB, 200 KB and 2 MB whose fourth block is small, against a
+//     bare WinINet POST of the same page in 512-byte and in 64 KB reads (each in a process of its own),
+//     side by side in the same rounds. Goal: the query at most 2 times the bare 512-byte fetch. The
+//     program's timing trace splits the query into input (click to handler), fetch, cut, write
+//     (document calls, layout, the button enabled) and paint; "engine alone" is the platform's
+//     Execute of the same page, the floor of the cut.
+//   - the start-up: process start to the first paint of the main window, against bench_bare_window.exe,
+//     a Win32 program that opens one window, also after loading the program's system libraries.
+//     Goal: at most 1.3 times the bare window.
+// Medians of the rounds (default 15). The machine's load shows in every figure: compare within a run.
+//   tools/winrun build/bin/query_bench.exe [rounds]
+// With --service, only the bare 512-byte fetch of one address of a running service (such as the
+// sample service of service/), the time per query:
+//   tools/winrun build/bin/query_bench.exe --service http://127.0.0.1:18936/word/abc.html [rounds]
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/driver.h"
+#include "regex/com_object.h"
+#include "testsupport/loopback_server.h"
+#include "win32/scoped.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kEditBox1 = 1001, kQueryButton1 = 1002;
+
+double Frequency() {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(f.QuadPart);
+}
+
+long long Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+double Ms(long long ticks) { return 1000.0 * static_cast<double>(ticks) / Frequency(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A keyword page of about `size` bytes as a statistics site writes it: navigation, search form and
+// notices in the first three main blocks, a small table in the fourth, a long list of related
+// keywords in the fifth.
+std::string Page(size_t size) {
+  std::string head =
+      "<html><head><meta charset=\"gbk\"><title>\xB9\xD8\xBC\xFC\xB4\xCA</title></head><body>\n"
+      "<div id=\"main\"><a href=\"/\">\xCA\xD7\xD2\xB3</a> | <a href=\"/word/\">\xB9\xD8\xBC\xFC\xB4\xCA</a></div>\n"
+      "<div id=\"main\"><form method=\"post\"><input name=\"kw\" value=\"k\"></form></div>\n"
+      "<div id=\"main\"><p>\xB9\xAB\xB8\xE6</p></div>\n"
+      "<div id=\"main\"><table border=\"1\"><tr><th>\xB9\xD8\xBC\xFC\xB4\xCA</th><th>\xD6\xB8\xCA\xFD</th></tr>\n"
+      "<tr><td>\xCA\xD6\xBB\xFA</td><td>4242</td></tr><tr><td>\xCA\xD6\xBB\xFA\xBC\xDB\xB8\xF1</td><td>1717</td></tr>"
+      "</table></div>\n<div id=\"main\"><ul>\n";
+  const std::string tail = "</ul></div>\n</body></html>\n";
+  for (int i = 0; head.size() + tail.size() < size; ++i) {
+    head += "<li><a href=\"/word/" + std::to_string(i) + ".html\">\xCA\xD6\xBB\xFA " + std::to_string(i) +
+            "</a> <span class=\"n\">" + std::to_string(i * 37 % 9973) + "</span></li>\n";
+  }
+  return head + tail;
+}
+
+void SendMouseButton(DWORD flags) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  SendInput(1, &in, sizeof(in));
+}
+
+// A POST of the page with nothing around the reads, `chunk` bytes at a time.
+size_t BareFetch(const std::string& url, DWORD chunk) {
+  URL_COMPONENTSA parts = {};
+  parts.dwStructSize = sizeof(parts);
+  char host[256], path[1024];
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = sizeof host;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = sizeof path;
+  if (!InternetCrackUrlA(url.c_str(), 0, 0, &parts)) return 0;
+  ScopedInternetHandle internet(InternetOpenA("bench", INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+  ScopedInternetHandle connection(
+      InternetConnectA(internet.get(), host, parts.nPort, "", "", INTERNET_SERVICE_HTTP, 0, 0));
+  ScopedInternetHandle request(
+      HttpOpenRequestA(connection.get(), "POST", path, "HTTP/1.1", nullptr, nullptr, INTERNET_FLAG_RELOAD, 0));
+  if (!HttpSendRequestA(request.get(), "", 0, nullptr, 0)) return 0;
+  std::vector<char> buffer(chunk);
+  std::string body;
+  DWORD count = 0;
+  while (InternetReadFile(request.get(), buffer.data(), chunk, &count) && count > 0) body.append(buffer.data(), count);
+  return body.size();
+}
+
+// The bare fetch in a process of its own, as the program's fetch is: this process also runs the
+// server's threads. The child fetches once to warm up (the first exchange of a process sets WinINet
+// up), then times a second fetch. Appends the time; false when the page did not arrive whole.
+bool FetchInOwnProcess(const std::string& url, DWORD chunk, size_t size, std::vector<double>& times) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+  ScopedKernelHandle reader(readEnd), writer(writeEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  std::wstring commandLine = L"\"" + self + L"\" --fetch " + Utf16FromCp936(url) + L" " + std::to_wstring(chunk);
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    return false;
+  }
+  ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
+  writer.reset();  // the child holds the only write end now, so the read ends when it does
+  std::string output;
+  char buffer[256];
+  DWORD n = 0;
+  while (ReadFile(reader.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
+  WaitForSingleObject(process.get(), 30000);
+  size_t received = 0;
+  double ms = 0;
+  if (std::sscanf(output.c_str(), "%zu %lf", &received, &ms) != 2 || received != size) return false;
+  times.push_back(ms);
+  return true;
+}
+
+// The child's side: "<bytes received> <ms>".
+int FetchAndReport(const std::string& url, DWORD chunk) {
+  BareFetch(url, chunk);
+  const long long t = Now();
+  const size_t received = BareFetch(url, chunk);
+  std::printf("%zu %.3f\n", received, Ms(Now() - t));
+  return 0;
+}
+
+// The platform's engine alone: Execute of the pattern over the page, with the settings of the query
+// and the page as a string already made, and the fourth match's value read. Its share of the cut
+// cannot go with anything the program does around it.
+double EngineAlone(const std::string& page) {
+  ComObject engine;
+  if (!engine.CreateFromProgId(L"VBScript.RegExp")) return 0;
+  engine.WriteProperty(L"IgnoreCase", true);
+  engine.WriteProperty(L"Multiline", true);
+  engine.WriteProperty(L"Global", true);
+  engine.WriteProperty(L"Pattern", Text("<div id=\\\"main\\\">[\\s\\S]*?</div>"));
+  const Variant subject = Variant::FromText(Text(page));
+  const long long t = Now();
+  const ComObject matches = engine.CallObject(L"Execute", {subject});
+  const Text fourth = matches.ReadObject(L"Item", {int32_t{3}}).ReadText(L"Value");
+  return fourth.empty() ? 0 : Ms(Now() - t);
+}
+
+// The program's timing trace: "event @counter" lines, in the order they happened.
+struct TraceEvent {
+  std::string name;
+  long long at;
+};
+
+std::vector<TraceEvent> ReadTrace(const std::wstring& path) {
+  std::vector<TraceEvent> events;
+  const std::string bytes = ReadFileBytes(path);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) break;  // a line still being written
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t at = line.rfind(" @");
+    if (at != std::string::npos) events.push_back({line.substr(0, at), std::atoll(line.c_str() + at + 2)});
+  }
+  return events;
+}
+
+// The events of the n-th query (from 0): its own steps and the first view paint after its write.
+struct QuerySteps {
+  long long start = 0, fetched = 0, cut = 0, written = 0, painted = 0;
+};
+
+bool FindQuery(const std::vector<TraceEvent>& events, int n, QuerySteps& steps) {
+  int seen = -1;
+  steps = {};
+  for (const TraceEvent& e : events) {
+    if (e.name == "query start") {
+      if (++seen > n) break;
+    }
+    if (seen != n) continue;
+    if (e.name == "query start") steps.start = e.at;
+    if (e.name == "query fetched") steps.fetched = e.at;
+    if (e.name == "query cut") steps.cut = e.at;
+    if (e.name == "query written") steps.written = e.at;
+    if (e.name == "view painted" && steps.written && !steps.painted) steps.painted = e.at;
+  }
+  return steps.painted != 0;
+}
+
+struct QueryFigures {
+  const char* name;
+  size_t size;
+  std::string path;
+  std::wstring keyword;
+  std::vector<double> shown = {}, bare512 = {}, bare64k = {}, engine = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
+};
+
+bool RunQueries(int rounds) {
+  const std::map<std::string, std::string> pages = {
+      {"/word/s.html", Page(20u << 10)}, {"/word/m.html", Page(200u << 10)}, {"/word/l.html", Page(2u << 20)}};
+  loopback::Server server([&](const loopback::Request& r) {
+    const std::string path = r.requestLine.substr(r.requestLine.find(' ') + 1,
+                                                  r.requestLine.rfind(' ') - r.requestLine.find(' ') - 1);
+    const auto page = pages.find(path);
+    return page == pages.end() ? loopback::Reply::WithBody("", 404, "Not Found") : loopback::Reply::WithBody(page->second);
+  });
+  TempFolder folder;
+  const std::wstring trace = folder.file(L"trace.txt");
+  Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
+                                                L"QUORVANE_TIMING=" + trace}});
+  if (!program.mainWindow()) {
+    std::printf("query_bench: quorvane.exe did not show its window\n");
+    return false;
+  }
+  QueryFigures sizes[] = {{"20 KB", pages.at("/word/s.html").size(), server.Url("/word/s.html"), L"s"},
+                          {"200 KB", pages.at("/word/m.html").size(), server.Url("/word/m.html"), L"m"},
+                          {"2 MB", pages.at("/word/l.html").size(), server.Url("/word/l.html"), L"l"}};
+  const HWND button = program.control(kQueryButton1);
+  Bring(program.mainWindow());
+  int queries = 0;
+  bool complete = true;
+  for (int round = 0; round < rounds; ++round) {
+    for (QueryFigures& f : sizes) {
+      SetWindowTextW(program.control(kEditBox1), f.keyword.c_str());
+      // The button acts when the mouse button goes up: the wait starts there.
+      const RECT rc = WindowRectOf(button);
+      MoveMouse((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+      SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+      const long long clicked = Now();
+      SendMouseButton(MOUSEEVENTF_LEFTUP);
+      QuerySteps steps;
+      const bool shown = WaitUntil([&] { return FindQuery(ReadTrace(trace), queries, steps); }, 20000);
+      ++queries;
+      WaitUntil([&] { return IsWindowEnabled(button) != FALSE; }, 20000);
+      if (!shown) {
+        complete = false;
+        continue;
+      }
+      f.shown.push_back(Ms(steps.painted - clicked));
+      f.input.push_back(Ms(steps.start - clicked));
+      f.fetch.push_back(Ms(steps.fetched - steps.start));
+      f.cut.push_back(Ms(steps.cut - steps.fetched));
+      f.write.push_back(Ms(steps.written - steps.cut));
+      f.paint.push_back(Ms(steps.painted - steps.written));
+      complete &= FetchInOwnProcess(f.path, 512, f.size, f.bare512);
+      complete &= FetchInOwnProcess(f.path, 64u << 10, f.size, f.bare64k);
+      f.engine.push_back(EngineAlone(pages.at(f.path.substr(f.path.find("/word/")))));
+    }
+  }
+  std::printf("query: click on the query button to the block painted, median of %d rounds (ms)\n", rounds);
+  for (const QueryFigures& f : sizes) {
+    const double shown = Median(f.shown), bare = Median(f.bare512);
+    std::printf("  %-6s shown %7.1f  bare fetch 512 B %7.1f  64 KB %7.1f  shown/bare512 %5.2f (goal <= 2)\n", f.name,
+                shown, bare, Median(f.bare64k), bare > 0 ? shown / bare : 0);
+    std::printf("         split: input %.1f  fetch %.1f  cut %.1f  write %.1f  paint %.1f;  engine alone %.1f\n",
+                Median(f.input), Median(f.fetch), Median(f.cut), Median(f.write), Median(f.paint), Median(f.engine));
+  }
+  if (!complete) std::printf("  a query or a fetch did not complete\n");
+  return complete;
+}
+
+// ---- start-up ----
+
+struct WindowOfProcess {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowOfProcess*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != search->processId || !IsWindowVisible(hwnd)) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+// Starts the program, waits for its "main window painted" trace line, closes it. The time from the
+// start to the paint in ms, or -1.
+double TimeStart(const std::wstring& exe, const std::wstring& directory, const std::wstring& trace,
+                 const std::wstring& arguments = L"") {
+  DeleteFileW(trace.c_str());
+  SetEnvironmentVariableW(L"QUORVANE_TIMING", trace.c_str());
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  const long long started = Now();
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &si,
+                      &pi)) {
+    return -1;
+  }
+  ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
+  long long painted = 0;
+  WaitUntil(
+      [&] {
+        for (const TraceEvent& e : ReadTrace(trace))
+          if (e.name == "main window painted") return (painted = e.at) != 0;
+        return false;
+      },
+      20000);
+  WindowOfProcess search = {pi.dwProcessId, nullptr};
+  WaitUntil([&] { return EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search)), search.found != nullptr; });
+  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 5000);
+  }
+  return painted ? Ms(painted - started) : -1;
+}
+
+bool RunStartUp(int rounds) {
+  TempFolder folder;
+  const std::wstring quorvane = folder.file(L"quorvane.exe"), bare = folder.file(L"bench_bare_window.exe");
+  if (!CopyFileW((BinDirectory() + L"\\quorvane.exe").c_str(), quorvane.c_str(), FALSE) ||
+      !CopyFileW((BinDirectory() + L"\\bench_bare_window.exe").c_str(), bare.c_str(), FALSE)) {
+    std::printf("query_bench: cannot copy the programs\n");
+    return false;
+  }
+  const std::wstring trace = folder.file(L"start.txt");
+  // The first run writes the skin engine next to the program; later runs find it there.
+  const double first = TimeStart(quorvane, folder.path(), trace);
+  // The system libraries quorvane.exe loads when it starts (its imports and the common controls of
+  // its manifest), loaded by the bare program before it opens its window.
+  const std::wstring libraries = L"comctl32.dll ole32.dll oleaut32.dll shell32.dll wininet.dll";
+  std::vector<double> program, reference, withLibraries;
+  for (int round = 0; round < rounds; ++round) {
+    program.push_back(TimeStart(quorvane, folder.path(), trace));
+    reference.push_back(TimeStart(bare, folder.path(), trace));
+    withLibraries.push_back(TimeStart(bare, folder.path(), trace, libraries));
+  }
+  const bool complete = first > 0 && std::min(*std::min_element(program.begin(), program.end()),
+                                              *std::min_element(reference.begin(), reference.end())) > 0;
+  const double p = Median(program), r = Median(reference);
+  std::printf("start-up: process start to the first paint of the main window, median of %d rounds (ms)\n", rounds);
+  std::printf("  quorvane.exe %7.1f (first run, writing the skin engine: %.1f)  one bare window %7.1f  ratio %5.2f "
+              "(goal <= 1.3)\n",
+              p, first, r, r > 0 ? p / r : 0);
+  std::printf("  the bare window after loading the program's system libraries (%ls) %7.1f\n", libraries.c_str(),
+              Median(withLibraries));
+  if (!complete) std::printf("  a start did not complete\n");
+  return complete;
+}
+
+// Under Wine the host's load average is readable (the figures depend on it); elsewhere nothing.
+void PrintLoad(const char* when) {
+  const std::string load = ReadFileBytes(L"Z:\\proc\\loadavg");
+  if (!load.empty()) std::printf("host load average %s: %s", when, load.c_str());
+}
+
+bool RunService(const std::string& url, int rounds) {
+  std::vector<double> times;
+  size_t size = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const long long t = Now();
+    size = BareFetch(url, 512);
+    times.push_back(Ms(Now() - t));
+  }
+  std::printf("service %s: bare fetch in 512-byte reads, median of %d: %.1f ms (%zu bytes)\n", url.c_str(), rounds,
+              Median(times), size);
+  return size > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 3 && std::string(argv[1]) == "--fetch") {
+    return FetchAndReport(argv[2], static_cast<DWORD>(std::max(1, std::atoi(argv[3]))));
+  }
+  CoInitialize(nullptr);
+  PrintLoad("before");
+  if (argc > 2 && std::string(argv[1]) == "--service") {
+    return RunService(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 15) ? 0 : 1;
+  }
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const bool queries = RunQueries(rounds);
+  const bool startUp = RunStartUp(rounds);
+  PrintLoad("after");
+  return queries && startUp ? 0 : 1;
+}
