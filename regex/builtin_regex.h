@@ -24,6 +24,8 @@ struct Program;
 std::shared_ptr<const Program> Compile(std::u16string_view pattern, Flags flags);
 // The number of capturing groups.
 int GroupCount(const Program& program);
+// False when every match takes at least one unit (a conservative answer: true may still mean never).
+bool MayMatchEmpty(const Program& program);
 
 struct Match {
   int32_t index = 0;

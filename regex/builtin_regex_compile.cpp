@@ -120,8 +120,8 @@ class Compiler {
       case u'w':
         set.AddRange(u'a', u'z'), set.AddRange(u'A', u'Z'), set.AddRange(u'0', u'9'), set.Add(u'_');
         break;
-      default:  // s: white space and line terminators
-        for (char16_t u : std::u16string_view(u"\t\n\v\f\r \u00A0\u1680\u180E\u2028\u2029\u202F\u205F\u3000\uFEFF")) set.Add(u);
+      default:  // s: white space (the space separators of Unicode among them) and line terminators
+        for (char16_t u : std::u16string_view(u"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000")) set.Add(u);
         set.AddRange(0x2000, 0x200A);
     }
     if (letter == u'D' || letter == u'W' || letter == u'S') set.Invert();
@@ -326,8 +326,7 @@ class Compiler {
         node.kind = Node::kNonCapture;
       } else if (kind == u'=' || kind == u'!') {
         node.kind = Node::kLook;
-        node.negative = kind == u'!';
-        *quantifiable = false;
+        node.negative = kind == u'!';  // the platform takes a quantifier after a lookahead
       } else {
         return std::nullopt;
       }
@@ -407,12 +406,13 @@ class Compiler {
         bool lastIsSet = false;
         const std::optional<char16_t> last = ClassAtom(&lastSet, &lastIsSet);
         if (!last) return std::nullopt;
-        if (isSet || lastIsSet) {  // a class escape is no range end: both sides and the '-' stand as they are
-          isSet ? set.AddAll(escapeSet) : set.Add(*first);
-          lastIsSet ? set.AddAll(lastSet) : set.Add(*last);
+        if (isSet) {  // a class escape starts no range: it, the '-' and what follows stand as they are
+          set.AddAll(escapeSet);
           set.Add(u'-');
+          lastIsSet ? set.AddAll(lastSet) : set.Add(*last);
           continue;
         }
+        if (lastIsSet) return std::nullopt;  // a unit up to a class escape is refused
         if (*last < *first) return std::nullopt;
         set.AddRange(*first, *last);
         continue;
@@ -574,5 +574,7 @@ std::shared_ptr<const Program> Compile(std::u16string_view pattern, Flags flags)
 }
 
 int GroupCount(const Program& program) { return program.groups; }
+
+bool MayMatchEmpty(const Program& program) { return !program.hasFirstUnits; }
 
 }  // namespace builtin_regex
