@@ -54,6 +54,8 @@ TEST(BuiltinRegexTest, CharactersEscapesAndClasses) {
       {"[a-c]+", "g", "abcdcba", "@0'abc' @4'cba'"},
       {"[^a-c]+", "g", "abcdcba", "@3'd'"},
       {R"([\d-z]+)", "", "1-z", "@0'1-z'"},
+      {R"([\d-\s]+)", "", "1- ", "@0'1- '"},
+      {R"(\s+)", "", "\xC2\x85\xEF\xBB\xBF \xE2\x80\x8A", "@2' \xE2\x80\x8A'"},
       {R"([\b]\d\D\w\W\s\S)", "", "\b1a_!\xE3\x80\x80x", "@0'\\u00081a_!\xE3\x80\x80x'"},
       {R"(\d+|\s+)", "g", "12 \xE3\x80\x80\t34", "@0'12' @2' \xE3\x80\x80\\t' @5'34'"},
       {"[]a", "", "a", ""},
@@ -120,6 +122,11 @@ TEST(BuiltinRegexTest, GroupsBackReferencesAndLookahead) {
       {R"((.*?)a(?!(a+)b\2c)\2(.*))", "", "baaabaac", "@0'baaabaac'(ba)(-)(abaac)"},
       {R"(a(?=b))", "g", "abac", "@0'a'"},
       {R"(a(?!b))", "g", "abac", "@2'a'"},
+      {"(?=a)*a", "", "a", "@0'a'"},
+      {"(?!b)+a", "", "a", "@0'a'"},
+      {"(?=)a", "", "a", "@0'a'"},
+      {"(?!a??)", "", "a", ""},
+      {R"((?:\1(\s)){2})", "", "  ", "@0'  '( )"},
       {R"((a)|(b))", "g", "ab", "@0'a'(a)(-) @1'b'(-)(b)"},
       {R"(\2(a)(b))", "", "ab", "@0'ab'(a)(b)"},
       {R"((a)\8)", "", "a\\8", "@0'a\\\\8'(a)"},
@@ -155,7 +162,7 @@ TEST(BuiltinRegexTest, UnitsOfSurrogatePairsAreMatchedOneByOne) {
 
 TEST(BuiltinRegexTest, RefusedPatterns) {
   for (const char* pattern : {"(", ")", "a)", "(a", "*a", "a**", "+", "?", "a|*", "[b-a]", "[a", "a{3,2}",
-                              "\\", "(?<a)", "(?", "{1}", "a{1}{2}", "a{70000}", "^*", "\\b+", "(?=a)*"}) {
+                              "\\", "(?<a)", "(?", "{1}", "a{1}{2}", "a{70000}", "^*", "\\b+", "[a-\\d]"}) {
     EXPECT_EQ(Render(pattern, "", "a"), "refused") << pattern;
   }
 }
