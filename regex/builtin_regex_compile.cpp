@@ -312,13 +312,13 @@ class Compiler {
         return Char(c);
       }
       case u'[': return Class();
-      case u'(': return Group(depth, quantifiable);
+      case u'(': return Group(depth);
       case u'\\': return Escape(quantifiable);
       default: return Char(c);
     }
   }
 
-  std::optional<int> Group(int depth, bool* quantifiable) {
+  std::optional<int> Group(int depth) {
     Node node;
     if (Peek() == u'?' && Has(1)) {
       const char16_t kind = Peek(1);
