@@ -105,23 +105,25 @@ class RegExpObject : public DispatchObject {
       default: break;
     }
     if (!IsGet(kind)) return DISP_E_MEMBERNOTFOUND;
-    Variant subject;
-    if (!Argument(params, 0, VT_BSTR, &subject)) return DISP_E_TYPEMISMATCH;
+    Variant converted;
+    const std::optional<std::u16string_view> subject = TextArgument(params, 0, &converted);
+    if (!subject) return DISP_E_TYPEMISMATCH;
     // Compiled on use, as the system's object does: a refused pattern fails the call that runs it.
     const auto program = builtin_regex::Compile(pattern_, {ignoreCase_, multiline_});
     if (!program) return E_FAIL;
     if (id == kTest) {
       builtin_regex::Match match;
-      return AnswerBool(result, builtin_regex::Search(*program, Units(subject), 0, &match));
+      return AnswerBool(result, builtin_regex::Search(*program, *subject, 0, &match));
     }
     if (id == kReplace) {
-      Variant replacement;
-      if (!Argument(params, 1, VT_BSTR, &replacement)) return DISP_E_TYPEMISMATCH;
-      return AnswerString(result, builtin_regex::Replace(*program, Units(subject), Units(replacement), global_));
+      Variant convertedReplacement;
+      const std::optional<std::u16string_view> replacement = TextArgument(params, 1, &convertedReplacement);
+      if (!replacement) return DISP_E_TYPEMISMATCH;
+      return AnswerString(result, builtin_regex::Replace(*program, *subject, *replacement, global_));
     }
     auto found = std::make_shared<Found>();
-    found->subject = Units(subject);
-    subject.Clear();  // only one copy of a big page at a time
+    found->subject = *subject;  // the matches outlive the call's argument
+    converted.Clear();
     found->matches = builtin_regex::Execute(*program, found->subject, global_);
     found->groups = builtin_regex::GroupCount(*program);
     return AnswerObject(result, Make<MatchCollection>(std::move(found)));

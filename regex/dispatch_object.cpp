@@ -71,6 +71,23 @@ bool DispatchObject::Argument(const DISPPARAMS& params, UINT k, VARTYPE type, Va
   return SUCCEEDED(VariantChangeType(out->put(), source, 0, type));
 }
 
+std::optional<std::u16string_view> DispatchObject::TextArgument(const DISPPARAMS& params, UINT k, Variant* holder) {
+  const UINT positional = params.cArgs - params.cNamedArgs;
+  if (k >= positional) return std::nullopt;
+  const VARIANT& source = params.rgvarg[params.cArgs - 1 - k];
+  BSTR text = nullptr;
+  if (source.vt == VT_BSTR) {
+    text = source.bstrVal;
+  } else if (source.vt == (VT_BSTR | VT_BYREF) && source.pbstrVal) {
+    text = *source.pbstrVal;
+  } else if (Argument(params, k, VT_BSTR, holder)) {
+    text = holder->get().bstrVal;
+  } else {
+    return std::nullopt;
+  }
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text), text ? SysStringLen(text) : 0u);
+}
+
 bool DispatchObject::PutValue(const DISPPARAMS& params, VARTYPE type, Variant* out) {
   return params.cArgs >= 1 && SUCCEEDED(VariantChangeType(out->put(), &params.rgvarg[0], 0, type));
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ class DispatchObject : public IDispatch {
   static bool IsPut(WORD kind) { return (kind & DISPATCH_PROPERTYPUT) != 0; }
   // The positional argument `k` (0 the first) converted to the type; false when missing or unconvertible.
   static bool Argument(const DISPPARAMS& params, UINT k, VARTYPE type, Variant* out);
+  // The positional argument `k` as text: a string argument is read where it is (a big page is not
+  // copied), anything else converted into `holder`. Nothing when missing or unconvertible.
+  static std::optional<std::u16string_view> TextArgument(const DISPPARAMS& params, UINT k, Variant* holder);
   // The value a property write gives, converted to the type.
   static bool PutValue(const DISPPARAMS& params, VARTYPE type, Variant* out);
   static HRESULT AnswerBool(VARIANT* result, bool value);
