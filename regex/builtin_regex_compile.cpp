@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kNoMax = -1;
 // Groups nest at most this deep: parsing and laying out recurse on the nesting, and the matcher may run
 // on a thread with a small stack.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = 1000;
 // Quantifier bounds above this are refused, as the platform refuses them.
 constexpr int32_t kMaxBound = 0xFFFF;
 

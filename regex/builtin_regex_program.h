@@ -1,7 +1,6 @@
 // The compiled form of a pattern, shared by the compiler and the matcher of builtin_regex.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +10,8 @@
 
 namespace builtin_regex {
 
-// A set of UTF-16 units, one bit each.
+// A set of UTF-16 units, one bit each. The bits live on the heap: the compiler recurses on the
+// pattern's nesting and must not spend the stack on sets.
 class UnitSet {
  public:
   bool Has(char16_t unit) const { return (bits_[unit >> 6] >> (unit & 63)) & 1; }
@@ -27,7 +27,7 @@ class UnitSet {
   }
 
  private:
-  std::array<uint64_t, 1024> bits_{};
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>(1024);
 };
 
 enum class Op : uint8_t {

@@ -203,6 +203,38 @@ TEST(BuiltinRegexTest, JsonOfAnOutcome) {
   EXPECT_EQ(Utf16FromUtf8("a\xFF\xE4\xB8\xAD\xED\xA0\x80"), u"a\xFFFD中\xFFFD\xFFFD\xFFFD");
 }
 
+// Runs `work` on a thread with a stack of `size` bytes, by default the program's 1 MB.
+template <typename Work>
+void OnSmallStack(Work work, size_t size = 1 << 20) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, size);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, [](void* w) -> void* { (*static_cast<Work*>(w))(); return nullptr; }, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// The compiler recurses on the nesting, within a bound. AddressSanitizer makes each frame several times
+// bigger, so its build gets more stack for the same depth.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kNestingStack = 8 << 20;
+#else
+constexpr size_t kNestingStack = 1 << 20;
+#endif
+
+TEST(BuiltinRegexTest, DeeplyNestedGroupsOnAOneMegabyteStack) {
+  for (const auto& [depth, expected] : {std::pair{1000, "@0'a'"}, std::pair{1001, "refused"}}) {
+    const std::string pattern = std::string(depth, '(') + "a" + std::string(depth, ')');
+    std::string got;
+    OnSmallStack([&] {
+      got = Render(pattern, "", "a");
+      if (got.rfind("@0'a'(a)", 0) == 0) got.resize(5);  // the match, without its thousand groups
+    }, kNestingStack);
+    EXPECT_EQ(got, expected) << depth;
+  }
+}
+
 // A page-sized subject on a thread with the program's 1 MB stack: the matcher keeps its state on the heap.
 struct BigCase {
   const char* pattern;
@@ -210,12 +242,10 @@ struct BigCase {
   int32_t length;
 };
 
-void* RunBig(void* argument) {
-  auto* c = static_cast<BigCase*>(argument);
+void RunBig(BigCase* c) {
   const auto program = builtin_regex::Compile(Utf16FromUtf8(c->pattern), {true, true});
   builtin_regex::Match match;
   c->length = program && builtin_regex::Search(*program, c->subject, 0, &match) ? match.length : -1;
-  return nullptr;
 }
 
 TEST(BuiltinRegexTest, TwentyMegabyteSubjectsOnAOneMegabyteStack) {
@@ -233,13 +263,7 @@ TEST(BuiltinRegexTest, TwentyMegabyteSubjectsOnAOneMegabyteStack) {
   };
   for (BigCase& c : cases) {
     const int32_t expected = c.length;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1 << 20);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, RunBig, &c), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    OnSmallStack([&] { RunBig(&c); });
     EXPECT_EQ(c.length, expected) << c.pattern;
   }
 }
