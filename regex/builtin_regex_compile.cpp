@@ -402,16 +402,15 @@ class Compiler {
       if (!first) return std::nullopt;
       if (Peek() == u'-' && Has(1) && Peek(1) != u']') {
         ++i_;
+        if (isSet) {  // a class escape starts no range: it and the '-' stand as they are
+          set.AddAll(escapeSet);
+          set.Add(u'-');
+          continue;
+        }
         UnitSet lastSet;
         bool lastIsSet = false;
         const std::optional<char16_t> last = ClassAtom(&lastSet, &lastIsSet);
         if (!last) return std::nullopt;
-        if (isSet) {  // a class escape starts no range: it, the '-' and what follows stand as they are
-          set.AddAll(escapeSet);
-          set.Add(u'-');
-          lastIsSet ? set.AddAll(lastSet) : set.Add(*last);
-          continue;
-        }
         if (lastIsSet) return std::nullopt;  // a unit up to a class escape is refused
         if (*last < *first) return std::nullopt;
         set.AddRange(*first, *last);

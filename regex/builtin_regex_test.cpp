@@ -55,6 +55,7 @@ TEST(BuiltinRegexTest, CharactersEscapesAndClasses) {
       {"[^a-c]+", "g", "abcdcba", "@3'd'"},
       {R"([\d-z]+)", "", "1-z", "@0'1-z'"},
       {R"([\d-\s]+)", "", "1- ", "@0'1- '"},
+      {R"([\d-A-Z]+)", "", "B-5", "@0'B-5'"},
       {R"(\s+)", "", "\xC2\x85\xEF\xBB\xBF \xE2\x80\x8A", "@2' \xE2\x80\x8A'"},
       {R"([\b]\d\D\w\W\s\S)", "", "\b1a_!\xE3\x80\x80x", "@0'\\u00081a_!\xE3\x80\x80x'"},
       {R"(\d+|\s+)", "g", "12 \xE3\x80\x80\t34", "@0'12' @2' \xE3\x80\x80\\t' @5'34'"},

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 
@@ -70,6 +71,7 @@ TEST(RegexOracleTest, CharactersEscapesAndClasses) {
       {R"([\d-z]+)", "", "1-z5"},
       {R"([a-\d]+)", "", "a-5"},
       {R"([\d-\s]+)", "", "1- "},
+      {R"([\d-A-Z]+)", "", "B-5"},
       {R"([\b]\d\D\w\W\s\S)", "", "\b1a_!\xE3\x80\x80x"},
       {R"(\s)", "g", " \t\n\v\f\r\xC2\xA0\xE3\x80\x80\xE2\x80\x83\xE2\x80\xAF\xE2\x81\x9F\xE1\x9A\x80x"},
       // Wine's \s takes U+0085 too, which is no white space in the dialect.
@@ -185,8 +187,8 @@ TEST(RegexOracleTest, GroupsBackReferencesAndLookahead) {
       {R"((?:)", "", "a"},
       {R"((?x))", "", "a"},
       {R"(())", "", "a"},
-      // A lookahead whose lazy quantifier matches empty succeeds, as does an empty one; Wine's engine
-      // takes them for failed.
+      // A lookahead that is one lazy quantifier matching empty succeeds, as does an empty one; Wine's
+      // engine takes them for failed.
       {"(?=)A", "", "bA", nullptr, R"({"matches":[{"index":1,"length":1,"value":"A","submatches":[]}]})"},
       {R"((?![^\s]??))", "", "éA", nullptr, R"({"matches":[]})"},
       {R"((?=[^\s]??)é)", "", "éA", nullptr, R"({"matches":[{"index":0,"length":1,"value":"é","submatches":[]}]})"},
@@ -195,6 +197,7 @@ TEST(RegexOracleTest, GroupsBackReferencesAndLookahead) {
       {R"((?=(\w+))\w)", "", "ab", nullptr, R"({"matches":[{"index":0,"length":1,"value":"a","submatches":["ab"]}]})"},
       {"((ab)*?)+", "", "x", nullptr, R"({"matches":[{"index":0,"length":0,"value":"","submatches":["",null]}]})"},
       {"((ab)*)+", "", "x"},
+      {R"((\B.+?){1,2}?a)", "", "xy Ba", nullptr, R"({"matches":[{"index":1,"length":4,"value":"y Ba","submatches":["y B"]}]})"},
       {R"(((\D(.)){1,3}){2,}?)", "", "B中éc1", nullptr, R"({"matches":[{"index":0,"length":4,"value":"B中éc","submatches":["éc","éc","c"]}]})"},
       {"(?:(a)|b)+", "", "ab"},
       {"(x*)+", "", "y"},
@@ -242,17 +245,22 @@ TEST(RegexOracleTest, SurrogatePairsAndReplace) {
   });
 }
 
+// What a random case's pattern holds where Wine's engine is known to be wrong.
+struct Forms {
+  const char* wineWrong = nullptr;   // a form that changes what it matches: not compared
+  std::vector<int> loopGroups;       // groups inside a quantified atom
+  std::vector<int> lookaheadGroups;  // groups inside a lookahead: their text is not compared
+};
+
 // Random cases: patterns from a small grammar over a small alphabet, most of them valid.
 class Generator {
  public:
   explicit Generator(uint32_t seed) : random_(seed) {}
 
-  // `wineIsWrong` tells whether the pattern has a form where Wine's engine is known to be wrong: a
-  // group or lazy quantifier in a lookahead, a back-reference to a group in a loop; `loopGroups` gets
-  // the groups inside a quantified atom.
-  Case Next(bool* wineIsWrong, std::vector<int>* loopGroups) {
-    lookaheadGroup_ = lazyInLookahead_ = false;
+  Case Next(Forms* forms) {
+    lazyInLookahead_ = false;
     loopGroups_.clear();
+    lookaheadGroups_.clear();
     backReferences_.clear();
     inLookahead_ = 0;
     groups_ = 0;
@@ -261,48 +269,69 @@ class Generator {
     c.flags = kFlags[Pick(8)];
     // With IgnoreCase no letter beyond ASCII has a case here: Wine's engine folds ASCII only.
     ignoreCase_ = c.flags.find('i') != std::string::npos;
-    c.pattern = Alternation(0);
+    bool lazyEmpty = false;
+    c.pattern = Alternation(0, &lazyEmpty);
     for (int n = Pick(13); n > 0; --n) c.subject += Choose(kSubjectUnits, 2);
     static const char* const kReplacements[] = {"[$1|$&]", "$2$`", "<$'$$>", "-", "$10$01$9"};
     if (Pick(3) == 0) c.replacement = kReplacements[Pick(5)];
-    *wineIsWrong = lookaheadGroup_ || lazyInLookahead_;
-    // That fault also shows through a back-reference to such a group: not compared.
+    *forms = Forms();
+    forms->loopGroups = loopGroups_;
+    forms->lookaheadGroups = lookaheadGroups_;
+    if (lazyInLookahead_) forms->wineWrong = "a lookahead of lazy quantifiers that may match empty";
+    // The faults with groups also show through a back-reference to such a group.
     for (int group : backReferences_) {
-      if (std::find(loopGroups_.begin(), loopGroups_.end(), group) != loopGroups_.end()) *wineIsWrong = true;
+      if (std::find(loopGroups_.begin(), loopGroups_.end(), group) != loopGroups_.end()) {
+        forms->wineWrong = "a back-reference to a group in a loop";
+      }
+      if (std::find(lookaheadGroups_.begin(), lookaheadGroups_.end(), group) != lookaheadGroups_.end()) {
+        forms->wineWrong = "a back-reference to a group in a lookahead";
+      }
     }
-    *loopGroups = loopGroups_;
     return c;
   }
 
  private:
   int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
 
-  std::string Alternation(int depth) {
-    std::string out = Sequence(depth);
-    while (Pick(4) == 0) out += "|" + Sequence(depth);
+  // Each of these also tells whether what it made is only atoms under lazy quantifiers that may match
+  // empty (through non-capturing groups): as the whole of a lookahead, Wine's engine takes (?=a*?) and
+  // (?=\d??a??) for failed (though not (?=x|a*?) or (?=ba*?)).
+  std::string Alternation(int depth, bool* lazyEmpty) {
+    std::string out = Sequence(depth, lazyEmpty);
+    bool other = false;
+    while (Pick(4) == 0) out += "|" + Sequence(depth, &other), *lazyEmpty = false;
     return out;
   }
-  std::string Sequence(int depth) {
+  std::string Sequence(int depth, bool* lazyEmpty) {
     std::string out;
-    for (int n = Pick(4); n >= 0; --n) out += Term(depth);
+    bool all = true;
+    for (int n = Pick(4); n >= 0; --n) {
+      out += Term(depth, lazyEmpty);
+      all = all && *lazyEmpty;
+    }
+    *lazyEmpty = all;
     return out;
   }
-  std::string Term(int depth) {
+  std::string Term(int depth, bool* lazyEmpty) {
     static const char* const kQuantifiers[] = {"*", "+", "?", "{2}", "{1,}", "{0,2}", "{1,3}", "*?", "+?", "??", "{2,}?"};
     const int before = groups_;
-    std::string atom = Atom(depth);
-    // A quantified lookahead is left to the table: Wine's engine gets (?=b??)+?a wrong.
-    if (Pick(3) == 0 && atom.rfind("(?=", 0) != 0 && atom.rfind("(?!", 0) != 0) {
+    std::string atom = Atom(depth, lazyEmpty);
+    // A quantified lookahead is left to the table: Wine's engine gets (?=b??)+?a wrong. A quantified
+    // anchor or boundary is refused: rarely, so that most patterns are valid.
+    const bool anchor = atom == "^" || atom == "$" || atom == "\\b" || atom == "\\B";
+    if (Pick(anchor ? 30 : 3) == 0 && atom.rfind("(?=", 0) != 0 && atom.rfind("(?!", 0) != 0) {
       const std::string quantifier = kQuantifiers[Pick(11)];
-      if (inLookahead_ && quantifier.size() > 1 && quantifier.back() == '?') lazyInLookahead_ = true;
+      *lazyEmpty = quantifier == "*?" || quantifier == "??";
       atom += quantifier;
       for (int group = before + 1; group <= groups_; ++group) loopGroups_.push_back(group);
     }
     return atom;
   }
-  std::string Atom(int depth) {
+  std::string Atom(int depth, bool* lazyEmpty) {
     static const char* const kSimple[] = {"a", "b", "A", "1", " ", "_", "-", "中", "\\n", ".", "\\d", "\\w",
                                           "\\s", "\\W", "\\D", "\\S", "^", "$", "\\b", "\\B", "\\x61", "\\u4E2D", "\\.", "é"};
+    *lazyEmpty = false;
+    bool inner = false;
     const int kind = Pick(depth < 3 ? 10 : 6);
     if (kind < 4) return Choose(kSimple, 1);
     if (kind == 4) return Class();
@@ -314,14 +343,19 @@ class Generator {
       return "\\" + std::to_string(backReferences_.back());
     }
     if (kind <= 7) {
-      if (inLookahead_) lookaheadGroup_ = true;
+      if (inLookahead_) lookaheadGroups_.push_back(groups_ + 1);
       ++groups_;
-      return "(" + Alternation(depth + 1) + ")";
+      return "(" + Alternation(depth + 1, &inner) + ")";
     }
-    if (kind == 8) return "(?:" + Alternation(depth + 1) + ")";
+    if (kind == 8) {
+      std::string out = "(?:" + Alternation(depth + 1, &inner) + ")";
+      *lazyEmpty = inner;
+      return out;
+    }
     ++inLookahead_;
-    std::string out = (Pick(2) ? "(?=" : "(?!") + Alternation(depth + 1) + ")";
+    std::string out = (Pick(2) ? "(?=" : "(?!") + Alternation(depth + 1, &inner) + ")";
     --inLookahead_;
+    if (inner) lazyInLookahead_ = true;
     return out;
   }
   std::string Class() {
@@ -341,8 +375,8 @@ class Generator {
   bool ignoreCase_ = false;
   std::mt19937 random_;
   int inLookahead_ = 0;
-  bool lookaheadGroup_ = false;
   bool lazyInLookahead_ = false;
+  std::vector<int> lookaheadGroups_;
   int groups_ = 0;
   std::vector<int> loopGroups_;
   std::vector<int> backReferences_;
@@ -350,35 +384,47 @@ class Generator {
 
 // Wine's engine answers wrongly: a Global search meeting an empty match, a group inside a lookahead,
 // case folding beyond ASCII (these are known before asking it).
-bool WineIsWrong(const Case& c, bool wrongForm) {
-  if (wrongForm) return true;
-  if (c.flags.find('i') != std::string::npos) {
-    for (char16_t u : Utf16FromUtf8(c.pattern + c.subject)) {
-      if (u >= 0x80 && !(u >= 0x4E00 && u <= 0x9FFF)) return true;  // a letter with a case, here
+// The outcome with the text of these groups left out (Wine's engine gives garbage for a group captured
+// inside a lookahead).
+RegexOutcome WithoutGroups(RegexOutcome outcome, const std::vector<int>& groups) {
+  for (RegexOutcome::Match& match : outcome.matches) {
+    for (int group : groups) {
+      if (group <= static_cast<int>(match.submatches.size())) match.submatches[group - 1] = u"(not compared)";
     }
   }
+  return outcome;
+}
+
+// Why the case is not given to Wine's engine, or null when it is.
+const char* WineIsWrong(const Case& c, const Forms& forms) {
+  if (forms.wineWrong) return forms.wineWrong;
   // Under Global it fails (after a long time) on an empty match, also one it meets inside, e.g. in
   // (?!x*?)a? on "b"; a pattern that may match empty is not given to it with Global.
   if (c.flags.find('g') != std::string::npos) {
     const auto program = builtin_regex::Compile(Utf16FromUtf8(c.pattern), {});
-    return program && builtin_regex::MayMatchEmpty(*program);
+    if (program && builtin_regex::MayMatchEmpty(*program)) return "Global with a pattern that may match empty";
   }
-  return false;
+  return nullptr;
 }
 
-// A fault of Wine's engine seen only in its answer: after an iteration of a loop failed, a group inside
-// the loop reads "" where the documented answer is Empty or the text of the iteration that stands (e.g.
-// ((ab)*?)+ on "x", ((\D(.)){1,3}){2,}? on "B中éc1"). True when that is the only difference.
-bool WineLeftALoopGroupEmpty(const std::vector<int>& loopGroups, RegexOutcome builtin, const RegexOutcome& system) {
+// A fault of Wine's engine seen only in its answer: after an iteration of a loop was tried and failed, a
+// group inside the loop keeps what that try gave it, so it reads the tail of its text where the
+// documented answer is the whole text, or some text (often "") where it is Empty (e.g. ((ab)*?)+ on
+// "x", (\B.+?){1,2}?a on "xy Ba").
+// True when that is the only difference.
+bool WineLeftALoopGroupWrong(const std::vector<int>& loopGroups, RegexOutcome builtin, const RegexOutcome& system) {
   if (builtin.error || system.error || builtin.matches.size() != system.matches.size()) return false;
   bool differs = false;
   for (size_t m = 0; m < builtin.matches.size(); ++m) {
     for (int group : loopGroups) {
       auto& ours = builtin.matches[m].submatches;
       const auto& theirs = system.matches[m].submatches;
-      if (group <= static_cast<int>(ours.size()) && group <= static_cast<int>(theirs.size()) &&
-          ours[group - 1] != theirs[group - 1] && theirs[group - 1] && theirs[group - 1]->empty()) {
-        ours[group - 1] = std::u16string();
+      if (group > static_cast<int>(ours.size()) || group > static_cast<int>(theirs.size())) continue;
+      const std::u16string text = ours[group - 1].value_or(u"");
+      const bool tail = theirs[group - 1] && theirs[group - 1]->size() <= text.size() &&
+                        text.compare(text.size() - theirs[group - 1]->size(), std::u16string::npos, *theirs[group - 1]) == 0;
+      if (ours[group - 1] != theirs[group - 1] && theirs[group - 1] && (tail || !ours[group - 1])) {
+        ours[group - 1] = theirs[group - 1];
         differs = true;
       }
     }
@@ -392,30 +438,33 @@ TEST(RegexOracleTest, RandomCasesAgree) {
   const char* seed = std::getenv("QV_REGEX_SEED");
   const long cases = count ? std::atol(count) : 2000;
   Generator generator(seed ? static_cast<uint32_t>(std::atol(seed)) : 20261212u);
-  long compared = 0, skipped = 0, refused = 0;
+  long compared = 0, refused = 0;
+  std::map<std::string, long> skipped;
   for (long n = 0; n < cases; ++n) {
-    bool wrongForm = false;
-    std::vector<int> loopGroups;
-    const Case c = generator.Next(&wrongForm, &loopGroups);
+    Forms forms;
+    const Case c = generator.Next(&forms);
+    if (const char* reason = WineIsWrong(c, forms)) {
+      ++skipped[reason];
+      continue;
+    }
     const std::u16string pattern = Utf16FromUtf8(c.pattern), subject = Utf16FromUtf8(c.subject);
     const std::u16string replacement = c.replacement ? Utf16FromUtf8(c.replacement) : std::u16string();
     const std::u16string* r = c.replacement ? &replacement : nullptr;
-    const RegexOutcome builtin = RunThroughAutomation(engines.builtin, pattern, c.flags, subject, r);
-    if (WineIsWrong(c, wrongForm)) {
-      ++skipped;
-      continue;
-    }
-    const RegexOutcome system = RunThroughAutomation(engines.system, pattern, c.flags, subject, r);
-    if (WineLeftALoopGroupEmpty(loopGroups, builtin, system)) {
-      ++skipped;
+    const RegexOutcome builtin = WithoutGroups(RunThroughAutomation(engines.builtin, pattern, c.flags, subject, r),
+                                               forms.lookaheadGroups);
+    const RegexOutcome system = WithoutGroups(RunThroughAutomation(engines.system, pattern, c.flags, subject, r),
+                                              forms.lookaheadGroups);
+    if (WineLeftALoopGroupWrong(forms.loopGroups, builtin, system)) {
+      ++skipped["a loop's group left wrong by a failed iteration"];
       continue;
     }
     ASSERT_EQ(RegexOutcomeJson(builtin), RegexOutcomeJson(system)) << "case " << n << ": " << Describe(c);
     ++compared;
     refused += builtin.error;
   }
-  std::printf("random cases: %ld compared (%ld refused by both), %ld skipped where Wine is wrong\n", compared,
-              refused, skipped);
+  std::printf("random cases: %ld, %ld compared with 0 differences (%ld refused by both); not compared, where "
+              "Wine's engine is wrong:\n", cases, compared, refused);
+  for (const auto& [reason, number] : skipped) std::printf("  %6ld %s\n", number, reason.c_str());
 }
 
 }  // namespace
