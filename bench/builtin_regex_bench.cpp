@@ -11,10 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "regex/regex_automation.h"
-#include "win32/scoped.h"
 
 namespace {
 
@@ -126,28 +126,14 @@ int MeasureMemory(const char* engine) {
 bool ChildMemory(const char* engine, double* ratio) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --memory " + (std::strcmp(engine, "system") ? L"builtin" : L"system");
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
-  ScopedKernelHandle reader(readEnd), writer(writeEnd);
-  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writer.get();
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return false;
-  ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
-  writer.reset();
-  std::string out;
-  char buffer[256];
-  DWORD n = 0;
-  while (ReadFile(reader.get(), buffer, sizeof(buffer), &n, nullptr) && n > 0) out.append(buffer, n);
-  WaitForSingleObject(process.get(), INFINITE);
+  // cmd /c takes the whole line in quotes when the program's path is quoted.
+  const std::wstring command = L"\"\"" + std::wstring(self) + L"\" --memory " +
+                               (std::strcmp(engine, "system") ? L"builtin" : L"system") + L"\"";
+  std::unique_ptr<FILE, int (*)(FILE*)> child(_wpopen(command.c_str(), L"r"), _pclose);
   double subject = 0, growth = 0, count = 0;
-  if (std::sscanf(out.c_str(), "%lf %lf %lf", &subject, &growth, &count) != 3 || subject == 0 || count < 4) return false;
+  if (!child || std::fscanf(child.get(), "%lf %lf %lf", &subject, &growth, &count) != 3 || subject == 0 || count < 4) {
+    return false;
+  }
   *ratio = growth / subject;
   return true;
 }
