@@ -55,6 +55,39 @@ void Compare(Engines& engines, const std::vector<Case>& cases) {
   }
 }
 
+HRESULT LookUp(const ComObject& object, const wchar_t* name) {
+  DISPID id = DISPID_UNKNOWN;
+  auto* names = const_cast<LPOLESTR>(name);
+  return object.get()->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+}
+
+// The members PatternMatcher uses are there on both engines, in any letter case; a name the system does
+// not know (PatternMatcher writes "Singleline") fails the same way on both.
+TEST(RegexOracleTest, MembersByName) {
+  Engines engines;
+  engines.system.WriteProperty(L"Pattern", Text("(a)"));
+  engines.builtin.WriteProperty(L"Pattern", Text("(a)"));
+  const Variant subject = Variant::FromText(Text("a"));
+  const ComObject engine[] = {engines.system, engines.builtin};
+  const ComObject matches[] = {engine[0].CallObject(L"Execute", {subject}), engine[1].CallObject(L"Execute", {subject})};
+  const ComObject match[] = {matches[0].ReadObject(L"Item", {int32_t{0}}), matches[1].ReadObject(L"Item", {int32_t{0}})};
+  const ComObject groups[] = {match[0].ReadObject(L"SubMatches"), match[1].ReadObject(L"SubMatches")};
+  struct Member {
+    const ComObject* objects;  // the system's, then the built-in engine's
+    const wchar_t* name;
+  } members[] = {
+      {engine, L"IgnoreCase"}, {engine, L"multiline"}, {engine, L"GLOBAL"}, {engine, L"Pattern"},
+      {engine, L"Execute"}, {engine, L"Replace"}, {engine, L"Test"}, {engine, L"Singleline"},
+      {matches, L"Count"}, {matches, L"Item"},
+      {match, L"Value"}, {match, L"FirstIndex"}, {match, L"Length"}, {match, L"SubMatches"}, {match, L"Index"},
+      {groups, L"Count"}, {groups, L"Item"},
+  };
+  for (const Member& m : members) {
+    ASSERT_FALSE(m.objects[0].IsEmpty() || m.objects[1].IsEmpty()) << m.name;
+    EXPECT_EQ(LookUp(m.objects[1], m.name), LookUp(m.objects[0], m.name)) << m.name;
+  }
+}
+
 TEST(RegexOracleTest, CharactersEscapesAndClasses) {
   Engines engines;
   ASSERT_FALSE(engines.system.IsEmpty());
