@@ -208,6 +208,8 @@ TEST(RegexOracleTest, GroupsBackReferencesAndLookahead) {
       {R"(\2(a)(b))", "", "ab"},
       {R"((a)\2)", "", "a\x02"},
       {R"((a\1b))", "", "ab"},
+      // Inside its own group a back-reference matches empty; Wine's engine sees the group's failed try.
+      {R"((\1+?a)$)", "", "aa", nullptr, R"({"matches":[{"index":1,"length":1,"value":"a","submatches":["a"]}]})"},
       // Each iteration starts with the loop's groups cleared; Wine's engine keeps the last iteration's.
       {R"((?:\1(\s)){2})", "", "  ", nullptr, R"({"matches":[{"index":0,"length":2,"value":"  ","submatches":[" "]}]})"},
       {R"((a)\10)", "", "a\b"},
@@ -223,6 +225,8 @@ TEST(RegexOracleTest, GroupsBackReferencesAndLookahead) {
       // A lookahead that is one lazy quantifier matching empty succeeds, as does an empty one; Wine's
       // engine takes them for failed.
       {"(?=)A", "", "bA", nullptr, R"({"matches":[{"index":1,"length":1,"value":"A","submatches":[]}]})"},
+      {R"((?=a*?)\w)", "", "b", nullptr, R"({"matches":[{"index":0,"length":1,"value":"b","submatches":[]}]})"},
+      {R"((?=x|a*?)\w)", "", "b"},
       {R"((?![^\s]??))", "", "éA", nullptr, R"({"matches":[]})"},
       {R"((?=[^\s]??)é)", "", "éA", nullptr, R"({"matches":[{"index":0,"length":1,"value":"é","submatches":[]}]})"},
       {"(?=(a+))a*b\\1", "", "baaabac",
