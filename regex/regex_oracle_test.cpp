@@ -3,11 +3,16 @@
 // patterns and subjects from a small grammar. QV_REGEX_CASES sets the random run's length (2000 by
 // default), QV_REGEX_SEED its seed.
 //
-// Wine's engine is wrong in three places against the dialect's documented behaviour; there the
-// built-in engine must give the documented answer instead:
+// Wine's engine is wrong in places against the dialect's documented behaviour; there the built-in engine
+// must give the documented answer instead (each has a case below with that answer):
 //   - a Global "Execute" that meets an empty match fails outright;
 //   - a group captured inside a lookahead comes back holding garbage;
-//   - IgnoreCase folds ASCII letters only.
+//   - IgnoreCase folds ASCII letters only;
+//   - \s also takes U+0085;
+//   - a lookahead that is empty or only lazy quantifiers matching empty counts as failed;
+//   - a group keeps what a failed try gave it (also seen through back-references), and a loop's
+//     groups are not cleared for the next iteration.
+// The random run does not ask it where these show, and says how often.
 #include <gtest/gtest.h>
 
 #include <algorithm>
