@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "app/test_trace.h"
+#include "regex/builtin_regexp_object.h"
 #include "regex/code_page.h"
 #include "regex/match_position.h"
 
@@ -44,7 +45,9 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject, std::optio
                             std::optional<bool> expandQuoteMarker) {
   Engine.Clear();
   Matches.Clear();
-  Engine.CreateFromProgId(L"VBScript.RegExp");
+  // Where the system has no VBScript (it is being removed from Windows), our own engine answers the
+  // same members.
+  if (!Engine.CreateFromProgId(L"VBScript.RegExp")) Engine = ComObject(CreateBuiltinRegExp());
   Engine.WriteProperty(L"IgnoreCase", !caseSensitive.value_or(false));
   Engine.WriteProperty(L"Multiline", multiline.value_or(true));
   // The engine has no such member; the write fails and changes nothing.
