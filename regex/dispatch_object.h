@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include <atomic>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -14,18 +13,16 @@
 #include <vector>
 
 #include "regex/variant.h"
+#include "win32/com_unknown.h"
 #include "win32/scoped.h"
 
-class DispatchObject : public IDispatch {
+class DispatchObject : public ComUnknown<IDispatch> {
  public:
   struct Member {
     const wchar_t* name;
     DISPID id;
   };
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP GetTypeInfoCount(UINT* count) override;
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -40,7 +37,6 @@ class DispatchObject : public IDispatch {
 
  protected:
   explicit DispatchObject(std::initializer_list<Member> members) : members_(members) {}
-  virtual ~DispatchObject() = default;
 
   // Answers one call; `result` may be null. Exceptions are turned into failures by Invoke.
   virtual HRESULT Call(DISPID id, WORD kind, const DISPPARAMS& params, VARIANT* result) = 0;
@@ -60,6 +56,5 @@ class DispatchObject : public IDispatch {
   static HRESULT AnswerObject(VARIANT* result, ComPtr<IDispatch> object);
 
  private:
-  std::atomic<ULONG> references_{1};
   std::vector<Member> members_;
 };

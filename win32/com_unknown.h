@@ -4,6 +4,8 @@
 
 #include <unknwn.h>
 
+#include <atomic>
+
 template <typename Interface>
 class ComUnknown : public Interface {
  public:
@@ -29,5 +31,5 @@ class ComUnknown : public Interface {
   virtual ~ComUnknown() = default;
 
  private:
-  ULONG references_ = 1;
+  std::atomic<ULONG> references_{1};
 };
