@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/test_trace.h"
 #include "http/http_access.h"
+#include "lookup/main_block_end.h"
 #include "lookup/result_view.h"
 #include "lookup/service_address.h"
 
@@ -30,7 +31,14 @@ void OnQueryClicked() {
   PageText = HttpAccess(address, &method);
   TestTraceTime("query fetched");
 
-  Matcher->Create(kMainBlockPattern, PageText);
+  // The engine is given the page up to the end of its fourth block: what follows cannot change the
+  // first four blocks, and searching it could take longer than fetching the whole page did.
+  const size_t deciding = MainBlocksEnd(PageText, kMainBlockNumber);
+  if (deciding < PageText.view().size()) {
+    Matcher->Create(kMainBlockPattern, TextLeft(PageText, static_cast<int32_t>(deciding)));
+  } else {
+    Matcher->Create(kMainBlockPattern, PageText);
+  }
   PageText = Matcher->MatchText(kMainBlockNumber);
   TestTraceTime("query cut");
 
