@@ -305,8 +305,16 @@ void SetQueryButtonDisabled(int32_t disabled) {
   State().queryButtonDisabled = disabled;
   const HWND button = Control(kQueryButton1);
   if (!button) return;
+  // The focus move and the state change would each draw the button; it is drawn once, for both.
+  const bool shown = (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) SendMessageW(button, WM_SETREDRAW, FALSE, 0);
   // Disabling the focus window would leave the thread without one and the keyboard dead. The next
   // thing a user does is type another keyword or press Esc, so the edit box takes the focus.
   if (disabled != 0 && GetFocus() == button) SetFocus(Control(kEditBox1));
   EnableWindow(button, disabled == 0);
+  if (!shown) return;
+  SendMessageW(button, WM_SETREDRAW, TRUE, 0);
+  // Greyed at once, before the query goes out; enabled again, it is drawn with the next paint, right
+  // after the query's handler returns.
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (disabled != 0 ? RDW_UPDATENOW : 0));
 }

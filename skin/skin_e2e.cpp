@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "e2e/driver.h"
+#include "testsupport/loopback_server.h"
+#include "win32/scoped.h"
 #include "skin/skin_table.h"
 #include "skinengine/attach_report.h"
 #include "skinengine/frame_layout.h"
@@ -442,6 +444,38 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
   EXPECT_PIXEL(help.left + 3, (help.top + help.bottom) / 2, SkinColour(Colour::ButtonDisabledFace));
   EnableWindow(run.program->control(kHelpButton2), TRUE);
   EXPECT_PIXEL((help.left + help.right) / 2, help.top, SkinColour(Colour::ButtonBorder));
+  run.close();
+}
+
+// A query draws 查询 greyed before its request goes out, while no event can run (the service has not
+// answered yet), and in its normal look again once the block is shown.
+TEST(SkinnedWindow, TheQueryButtonIsGreyedWhileItsQueryRunsAndNormalAfter) {
+  using skin::Colour;
+  ScopedKernelHandle answer(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  loopback::Server server([&](const loopback::Request&) {
+    WaitForSingleObject(answer.get(), 20000);
+    return loopback::Reply::WithBody("<div id=\"main\">1</div><div id=\"main\">2</div><div id=\"main\">3</div>"
+                                     "<div id=\"main\">4</div>");
+  });
+  TempFolder folder;
+  SkinRun run(folder, true, {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/"))});
+  const HWND window = run.program->mainWindow();
+  const HWND button = run.program->control(kQueryButton1);
+  Bring(window);
+  SetWindowTextW(run.program->control(kEditBox1), L"k");
+  const RECT query = WindowRectOf(button);
+  const int queryX = (query.left + query.right) / 2, queryY = (query.top + query.bottom) / 2;
+  MoveMouse(queryX, queryY);
+  MouseButton(queryX, queryY, true);
+  MouseButton(queryX, queryY, false);
+  ASSERT_TRUE(WaitUntil([&] { return server.RequestCount() == 1; }));
+  EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonDisabledBorder));
+  EXPECT_PIXEL(query.left + 3, queryY, SkinColour(Colour::ButtonDisabledFace));
+  MoveMouse(query.left - 200, query.bottom + 100);  // off the button: its normal look has no hover
+  SetEvent(answer.get());
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button) != FALSE; }, 10000));
+  EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonBorder));
+  EXPECT_NE(ScreenPixel(query.left + 3, queryY), SkinColour(Colour::ButtonDisabledFace));
   run.close();
 }
 
