@@ -9,12 +9,23 @@
 
 void TestTrace(std::string_view event) { TestTraceTo("QUORVANE_TRACE", event); }
 
+// The timing file stays open, so that a line costs one write and the trace hardly shows in what it
+// times.
 void TestTraceTime(std::string_view event) {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
+  static const ScopedFile file = [] {
+    char path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
+    if (n == 0 || n >= sizeof(path)) return ScopedFile();
+    return ScopedFile(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }();
+  if (!file) return;
   std::string line(event);
-  line += " @" + std::to_string(now.QuadPart);
-  TestTraceTo("QUORVANE_TIMING", line);
+  line += " @" + std::to_string(now.QuadPart) + "\r\n";
+  DWORD written = 0;
+  WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void TestTraceTo(const char* variable, std::string_view event) {

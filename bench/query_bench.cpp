@@ -1,11 +1,15 @@
-// What a user waits for, measured on the real quorvane.exe (test-hook build) against a loopback server:
-//   - a query: from the click on 查询 (the button going up) to the first paint of the web view after
-//     the block is written, for pages of 20 KB, 200 KB and 2 MB whose fourth block is small, against a
-//     bare WinINet POST of the same page in 512-byte and in 64 KB reads (each in a process of its own),
-//     side by side in the same rounds. Goal: the query at most 2 times the bare 512-byte fetch. The
-//     program's timing trace splits the query into input (click to handler), fetch, cut, write
-//     (document calls, layout, the button enabled) and paint; "engine alone" is the platform's
-//     Execute of the same page, the floor of the cut.
+// What a user waits for, measured on the real quorvane.exe (test-hook build) against a web server on
+// the loopback interface:
+//   - a query: from the click on 查询 (the button going up, once the program has taken the press) to the
+//     first paint of the web view after the block is written, for pages of 20 KB, 200 KB and 2 MB whose
+//     fourth block is small, against bare WinINet POSTs of the same page (each in a process of its own,
+//     side by side in the same rounds): in plain 512-byte reads, in 512-byte reads that ask first how
+//     much has arrived (as the program's do), and in 64 KB reads. Goal: the query at most 2 times the
+//     faster 512-byte loop. The program's timing trace splits the query into input (click to handler),
+//     fetch (the button greyed, the request, the reads), cut, write (document calls, layout, the button
+//     enabled) and paint. "engine alone" is the platform's Execute over the whole page: what the cut
+//     took before it gave the engine only the bytes up to the end of the fourth block.
+//     The pages come from bench/page_server.py, a Python process outside Wine (python3 is needed).
 //   - the start-up: process start to the first paint of the main window, against bench_bare_window.exe,
 //     a Win32 program that opens one window, also after loading the program's system libraries.
 //     Goal: at most 1.3 times the bare window.
@@ -26,7 +30,6 @@
 
 #include "e2e/driver.h"
 #include "regex/com_object.h"
-#include "testsupport/loopback_server.h"
 #include "win32/scoped.h"
 
 using namespace e2e;
@@ -83,8 +86,11 @@ void SendMouseButton(DWORD flags) {
   SendInput(1, &in, sizeof(in));
 }
 
-// A POST of the page with nothing around the reads, `chunk` bytes at a time.
-size_t BareFetch(const std::string& url, DWORD chunk) {
+// A POST of the page with nothing around the reads, `chunk` bytes at a time. With `askFirst`, each
+// read asks for no more than has arrived (InternetQueryDataAvailable), as the program's reads do; a
+// plain read waits until it has all it asked for, and under Wine such a wait now and then stalls for
+// tens of milliseconds.
+size_t BareFetch(const std::string& url, DWORD chunk, bool askFirst) {
   URL_COMPONENTSA parts = {};
   parts.dwStructSize = sizeof(parts);
   char host[256], path[1024];
@@ -102,14 +108,21 @@ size_t BareFetch(const std::string& url, DWORD chunk) {
   std::vector<char> buffer(chunk);
   std::string body;
   DWORD count = 0;
-  while (InternetReadFile(request.get(), buffer.data(), chunk, &count) && count > 0) body.append(buffer.data(), count);
+  for (;;) {
+    DWORD wanted = chunk;
+    if (askFirst && (!InternetQueryDataAvailable(request.get(), &wanted, 0, 0) || wanted == 0 || wanted > chunk)) {
+      wanted = chunk;
+    }
+    if (!InternetReadFile(request.get(), buffer.data(), wanted, &count) || count == 0) break;
+    body.append(buffer.data(), count);
+  }
   return body.size();
 }
 
 // The bare fetch in a process of its own, as the program's fetch is: this process also runs the
 // server's threads. The child fetches once to warm up (the first exchange of a process sets WinINet
 // up), then times a second fetch. Appends the time; false when the page did not arrive whole.
-bool FetchInOwnProcess(const std::string& url, DWORD chunk, size_t size, std::vector<double>& times) {
+bool FetchInOwnProcess(const std::string& url, DWORD chunk, bool askFirst, size_t size, std::vector<double>& times) {
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
@@ -117,7 +130,8 @@ bool FetchInOwnProcess(const std::string& url, DWORD chunk, size_t size, std::ve
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   std::wstring self(MAX_PATH, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
-  std::wstring commandLine = L"\"" + self + L"\" --fetch " + Utf16FromCp936(url) + L" " + std::to_wstring(chunk);
+  std::wstring commandLine = L"\"" + self + L"\" --fetch " + Utf16FromCp936(url) + L" " + std::to_wstring(chunk) +
+                             (askFirst ? L" ask" : L"");
   STARTUPINFOW si = {};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -143,17 +157,17 @@ bool FetchInOwnProcess(const std::string& url, DWORD chunk, size_t size, std::ve
 }
 
 // The child's side: "<bytes received> <ms>".
-int FetchAndReport(const std::string& url, DWORD chunk) {
-  BareFetch(url, chunk);
+int FetchAndReport(const std::string& url, DWORD chunk, bool askFirst) {
+  BareFetch(url, chunk, askFirst);
   const long long t = Now();
-  const size_t received = BareFetch(url, chunk);
+  const size_t received = BareFetch(url, chunk, askFirst);
   std::printf("%zu %.3f\n", received, Ms(Now() - t));
   return 0;
 }
 
-// The platform's engine alone: Execute of the pattern over the page, with the settings of the query
-// and the page as a string already made, and the fourth match's value read. Its share of the cut
-// cannot go with anything the program does around it.
+// The platform's engine alone over the whole page: Execute of the pattern with the settings of the
+// query and the page as a string already made, and the fourth match's value read. That is what the
+// cut cost while the engine was given the whole page.
 double EngineAlone(const std::string& page) {
   ComObject engine;
   if (!engine.CreateFromProgId(L"VBScript.RegExp")) return 0;
@@ -217,29 +231,87 @@ struct QueryFigures {
   size_t size;
   std::string path;
   std::wstring keyword;
-  std::vector<double> shown = {}, bare512 = {}, bare64k = {}, engine = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
+  std::vector<double> shown = {}, bare512 = {}, bare512asking = {}, bare64k = {}, engine = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
+};
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file.get() != INVALID_HANDLE_VALUE &&
+         WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+// The Unix path of a Windows path, through Wine's own export; empty elsewhere.
+std::string UnixPathOf(const std::wstring& path) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  if (!unix) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// The pages served by bench/page_server.py, a Python process outside Wine, as the service is on a
+// user's machine. A server inside Wine paces the client's reads by its own socket wake-ups: the bare
+// 512-byte fetch of 200 KB took 7 ms against this server and about 60 ms against a loopback server in
+// this process, so only an outside server gives a fair measure. Serves until destroyed.
+class PageServer {
+ public:
+  explicit PageServer(const std::map<std::string, std::string>& pages) {
+    for (const auto& [name, page] : pages) {
+      if (!WriteWholeFile(folder_.file(Utf16FromCp936(name)), page)) return;
+    }
+    const std::string folder = UnixPathOf(folder_.path());
+    if (folder.empty()) return;
+    std::wstring commandLine =
+        L"python3 " + Utf16FromCp936(QV_SOURCE_DIR "/bench/page_server.py") + L" " + Utf16FromCp936(folder);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\python3", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi)) {
+      return;
+    }
+    ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
+    int port = 0;
+    WaitUntil([&] { return (port = std::atoi(ReadFileBytes(folder_.file(L"port")).c_str())) > 0; }, 10000);
+    if (port > 0) base_ = "http://127.0.0.1:" + std::to_string(port);
+  }
+  ~PageServer() { DeleteFileW(folder_.file(L"port").c_str()); }  // the server ends when its port file goes
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+
+  // "http://127.0.0.1:PORT", or empty when the server did not start.
+  const std::string& base() const { return base_; }
+
+ private:
+  TempFolder folder_;
+  std::string base_;
 };
 
 bool RunQueries(int rounds) {
   const std::map<std::string, std::string> pages = {
-      {"/word/s.html", Page(20u << 10)}, {"/word/m.html", Page(200u << 10)}, {"/word/l.html", Page(2u << 20)}};
-  loopback::Server server([&](const loopback::Request& r) {
-    const std::string path = r.requestLine.substr(r.requestLine.find(' ') + 1,
-                                                  r.requestLine.rfind(' ') - r.requestLine.find(' ') - 1);
-    const auto page = pages.find(path);
-    return page == pages.end() ? loopback::Reply::WithBody("", 404, "Not Found") : loopback::Reply::WithBody(page->second);
-  });
+      {"s.html", Page(20u << 10)}, {"m.html", Page(200u << 10)}, {"l.html", Page(2u << 20)}};
+  const PageServer server(pages);
+  if (server.base().empty()) {
+    std::printf("query_bench: bench/page_server.py did not start (python3 at /usr/bin/python3 is needed)\n");
+    return false;
+  }
+  const auto url = [&](const char* path) { return server.base() + path; };
   TempFolder folder;
   const std::wstring trace = folder.file(L"trace.txt");
-  Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
+  Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(url("/word/")),
                                                 L"QUORVANE_TIMING=" + trace}});
   if (!program.mainWindow()) {
     std::printf("query_bench: quorvane.exe did not show its window\n");
     return false;
   }
-  QueryFigures sizes[] = {{"20 KB", pages.at("/word/s.html").size(), server.Url("/word/s.html"), L"s"},
-                          {"200 KB", pages.at("/word/m.html").size(), server.Url("/word/m.html"), L"m"},
-                          {"2 MB", pages.at("/word/l.html").size(), server.Url("/word/l.html"), L"l"}};
+  QueryFigures sizes[] = {{"20 KB", pages.at("s.html").size(), url("/word/s.html"), L"s"},
+                          {"200 KB", pages.at("m.html").size(), url("/word/m.html"), L"m"},
+                          {"2 MB", pages.at("l.html").size(), url("/word/l.html"), L"l"}};
   const HWND button = program.control(kQueryButton1);
   Bring(program.mainWindow());
   int queries = 0;
@@ -251,6 +323,12 @@ bool RunQueries(int rounds) {
       const RECT rc = WindowRectOf(button);
       MoveMouse((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
       SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+      // A hand lets go a tenth of a second or so after pressing, by when the press has been drawn;
+      // the wait for the answer starts once the program has taken the press.
+      WaitUntil([&] {
+        DWORD_PTR state = 0;
+        return SendMessageTimeoutW(button, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, 1000, &state) && (state & BST_PUSHED);
+      }, 2000);
       const long long clicked = Now();
       SendMouseButton(MOUSEEVENTF_LEFTUP);
       QuerySteps steps;
@@ -267,16 +345,20 @@ bool RunQueries(int rounds) {
       f.cut.push_back(Ms(steps.cut - steps.fetched));
       f.write.push_back(Ms(steps.written - steps.cut));
       f.paint.push_back(Ms(steps.painted - steps.written));
-      complete &= FetchInOwnProcess(f.path, 512, f.size, f.bare512);
-      complete &= FetchInOwnProcess(f.path, 64u << 10, f.size, f.bare64k);
-      f.engine.push_back(EngineAlone(pages.at(f.path.substr(f.path.find("/word/")))));
+      complete &= FetchInOwnProcess(f.path, 512, false, f.size, f.bare512);
+      complete &= FetchInOwnProcess(f.path, 512, true, f.size, f.bare512asking);
+      complete &= FetchInOwnProcess(f.path, 64u << 10, false, f.size, f.bare64k);
+      f.engine.push_back(EngineAlone(pages.at(f.path.substr(f.path.find("/word/") + 6))));
     }
   }
   std::printf("query: click on the query button to the block painted, median of %d rounds (ms)\n", rounds);
   for (const QueryFigures& f : sizes) {
-    const double shown = Median(f.shown), bare = Median(f.bare512);
-    std::printf("  %-6s shown %7.1f  bare fetch 512 B %7.1f  64 KB %7.1f  shown/bare512 %5.2f (goal <= 2)\n", f.name,
-                shown, bare, Median(f.bare64k), bare > 0 ? shown / bare : 0);
+    // The goal is measured against the faster of the two 512-byte loops.
+    const double shown = Median(f.shown), plain = Median(f.bare512), asking = Median(f.bare512asking);
+    const double bare = std::min(plain, asking);
+    std::printf("  %-6s shown %7.1f  bare fetch 512 B %7.1f (asking first %.1f)  64 KB %7.1f  shown/bare512 %5.2f "
+                "(goal <= 2)\n",
+                f.name, shown, plain, asking, Median(f.bare64k), bare > 0 ? shown / bare : 0);
     std::printf("         split: input %.1f  fetch %.1f  cut %.1f  write %.1f  paint %.1f;  engine alone %.1f\n",
                 Median(f.input), Median(f.fetch), Median(f.cut), Median(f.write), Median(f.paint), Median(f.engine));
   }
@@ -378,7 +460,7 @@ bool RunService(const std::string& url, int rounds) {
   size_t size = 0;
   for (int round = 0; round < rounds; ++round) {
     const long long t = Now();
-    size = BareFetch(url, 512);
+    size = BareFetch(url, 512, false);
     times.push_back(Ms(Now() - t));
   }
   std::printf("service %s: bare fetch in 512-byte reads, median of %d: %.1f ms (%zu bytes)\n", url.c_str(), rounds,
@@ -390,7 +472,8 @@ bool RunService(const std::string& url, int rounds) {
 
 int main(int argc, char** argv) {
   if (argc > 3 && std::string(argv[1]) == "--fetch") {
-    return FetchAndReport(argv[2], static_cast<DWORD>(std::max(1, std::atoi(argv[3]))));
+    return FetchAndReport(argv[2], static_cast<DWORD>(std::max(1, std::atoi(argv[3]))),
+                          argc > 4 && std::string(argv[4]) == "ask");
   }
   CoInitialize(nullptr);
   PrintLoad("before");

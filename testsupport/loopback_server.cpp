@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -164,7 +165,7 @@ struct Server::State {
 
   bool SendAll(SOCKET s, std::string_view bytes) {
     while (!bytes.empty()) {
-      const int n = send(s, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 1 << 16)), 0);
+      const int n = send(s, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX)), 0);
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(n));
     }
@@ -189,14 +190,20 @@ struct Server::State {
       head += "Transfer-Encoding: chunked\r\n";
     }
     head += "Connection: close\r\n\r\n";
-    if (!SendAll(s, head)) return;
+    // What is due at once goes out in one write, as a web server's buffered answer does: a head or
+    // piece written apart from what follows it paces the client's reads by the server's wake-ups.
+    std::string due = std::move(head);
     for (const Piece& p : reply.pieces) {
-      if (p.delayMs > 0 && !Pause(p.delayMs)) return;
-      if (p.before) p.before();
-      if (p.bytes.empty()) continue;
-      if (!SendAll(s, reply.framing == Framing::Chunked ? ChunkOf(p.bytes) : p.bytes)) return;
+      if (p.delayMs > 0 || p.before) {
+        if (!SendAll(s, due)) return;
+        due.clear();
+        if (p.delayMs > 0 && !Pause(p.delayMs)) return;
+        if (p.before) p.before();
+      }
+      if (!p.bytes.empty()) due += reply.framing == Framing::Chunked ? ChunkOf(p.bytes) : p.bytes;
     }
-    if (reply.framing == Framing::Chunked) SendAll(s, "0\r\n\r\n");
+    if (reply.framing == Framing::Chunked) due += "0\r\n\r\n";
+    SendAll(s, due);
   }
 
   void Serve(ScopedSocket connection) {
