@@ -427,9 +427,13 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
   EXPECT_HOVER_PIXEL((POINT{queryX, query.top + 10}), queryX, query.top, SkinColour(Colour::ButtonHotBorder));
   MouseButton(queryX, query.top + 10, true);
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonPressedBorder));
-  // Let go only once the button has seen the pointer leave it (it lets its pushed look go).
-  MoveMouse(rc.left + 400, rc.top + 200);
-  ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(queryX, query.top) != SkinColour(Colour::ButtonPressedBorder); }));
+  // Let go only once the button has seen the pointer leave it (it lets its pushed look go). The pointer
+  // is nudged at every look: one move alone was now and then not seen drawn (about one run in twenty).
+  int nudge = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    MoveMouse(rc.left + 400 + (nudge++ & 1), rc.top + 200);
+    return ScreenPixel(queryX, query.top) != SkinColour(Colour::ButtonPressedBorder);
+  }));
   MouseButton(rc.left + 400, rc.top + 200, false);
   EXPECT_EQ(run.program->waitForOtherWindow(300), nullptr) << "the dragged-off press clicked";
   // The press gave the button the focus, which the edit box's border shows it lost.
