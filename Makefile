@@ -1,5 +1,5 @@
 # The README's commands. Each first installs what is missing (tools/setup.sh).
-.PHONY: setup build run test screenshot fuzz release clean
+.PHONY: setup build service run test screenshot fuzz release clean
 
 setup:
 	@bash tools/setup.sh
@@ -8,7 +8,12 @@ build: setup
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j2
 
-run: build
+# The keyword service, a native Linux program: build/service/quorvane-service.
+service: setup
+	cmake -S service -B build/service -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/service -j2
+
+run: build service
 	@bash tools/run.sh
 
 test: setup

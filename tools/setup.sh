@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: the mingw-w64 cross compilers, Wine with
 # 32-bit support, Xvfb, CJK and Wine fonts, the zh_CN.UTF-8 locale, GoogleTest, CMake, Ninja,
-# clang (fuzzing) and ImageMagick. Installs only what is missing; safe to run again.
+# clang (fuzzing) and ImageMagick; for the keyword service Boost (Beast, Asio), SQLite, CLI11 and the
+# jieba lexicon files. Installs only what is missing; safe to run again.
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
           wine wine32:i386 wine64 xvfb xauth x11-utils fonts-wqy-microhei fonts-wine locales
-          googletest cmake ninja-build make g++ clang libclang-rt-14-dev imagemagick python3 procps)
+          googletest cmake ninja-build make g++ clang libclang-rt-14-dev imagemagick python3 procps
+          libboost-dev libsqlite3-dev libcli11-dev python3-jieba)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
