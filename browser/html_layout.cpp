@@ -225,13 +225,9 @@ class Engine {
     maxW_[box] = maxOut = hi;
   }
 
-  // Tab stops every 8 columns. A column of the monospace face is half an em (its Latin letters are
-  // half as wide as its CJK ones), also where a proportional face stands in for it; in other
-  // faces it is a space.
-  int32_t TabWidth(int32_t font) {
-    const FontKey& key = fonts_.Key(font);
-    return std::max(1, 8 * (key.mono ? key.size / 2 : fonts_.Advance(font, ' ')));
-  }
+  // Tab stops every 8 columns, a column as wide as the face's space (in a monospace face, every
+  // Latin letter).
+  int32_t TabWidth(int32_t font) { return std::max(1, 8 * fonts_.Advance(font, ' ')); }
 
   void LinesIntrinsic(const Box& b, int32_t& lo, int32_t& hi) {
     int32_t line = 0, trailing = 0, segment = 0;

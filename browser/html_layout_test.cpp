@@ -243,13 +243,15 @@ TEST_F(Layout, CellAndTableHeightsStretchRowsAndValignPlacesTheContent) {
   EXPECT_EQ(layout.height, second + 100 + 8);
 }
 
-// Spaces narrower than half an em, as in a proportional face standing in for the monospace one.
+// A proportional face with spaces narrower than half an em; the monospace face's are half an em.
 class NarrowSpaces : public FixedMeasurer {
  public:
-  int Advance(const FontKey& f, char32_t cp) override { return cp == ' ' ? 2 : FixedMeasurer::Advance(f, cp); }
+  int Advance(const FontKey& f, char32_t cp) override {
+    return cp == ' ' && !f.mono ? 2 : FixedMeasurer::Advance(f, cp);
+  }
 };
 
-TEST(LayoutTabs, StopEveryEightColumnsOfTheMonospaceFace) {
+TEST(LayoutTabs, StopEveryEightSpacesOfTheFace) {
   NarrowSpaces measurer;
   FontCache fonts(measurer);
   BuildOptions o;
