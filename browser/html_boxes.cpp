@@ -307,7 +307,9 @@ class Builder {
         break;
       case kTag_ul: case kTag_ol: case kTag_menu: case kTag_dir:
         if (s.listDepth == 0) verticalMargins(1);
-        e.marginLeft = 40;
+        // Lists are indented by their padding, so a page's margin-left moves them without losing it.
+        e.padding.left = 40;
+        e.edgesGiven = true;
         break;
       case kTag_hr:
         verticalMargins(0.5);
@@ -378,6 +380,20 @@ class Builder {
     int level = sign ? 3 + sign * n : n;
     level = std::clamp(level, 1, 7);
     return static_cast<int16_t>(ClampSize(kSizes[level - 1] * options_.fontSize / 16.0));
+  }
+
+  // A rule is `size` pixels high (2 by default; one of 1 is its top edge alone) and drawn sunken in
+  // greys, or filled with its `color` (or a flat grey for `noshade`), as browsers draw it.
+  void ApplyRuleAttributes(int32_t node, Box& rule) {
+    rule.minHeight = 2;
+    if (const auto* v = doc_.Attr(node, "size")) {
+      if (auto l = ParseAttributeLength(*v); l && !l->percent && l->value >= 1) rule.minHeight = std::min(l->value, 1000);
+    }
+    if (const auto* v = doc_.Attr(node, "color")) {
+      if (auto c = ParseAttributeColor(*v); c && *c != kTransparent) rule.background = *c;
+    } else if (doc_.Attr(node, "noshade")) {
+      rule.background = 0x808080;
+    }
   }
 
   void ApplyAlignAttribute(int32_t node, Style& s, ElementBox& e, uint16_t tag) {
@@ -743,6 +759,7 @@ class Builder {
       int32_t rule = NewBox(BoxKind::kRule, block);
       ApplyBoxProps(t_.boxes[rule], e, s);
       t_.boxes[rule].centred = e.centred;
+      ApplyRuleAttributes(node, t_.boxes[rule]);
       if (const auto* w = doc_.Attr(node, "width")) {
         if (auto l = ParseAttributeLength(*w)) {
           t_.boxes[rule].hasWidth = true;

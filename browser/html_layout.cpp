@@ -446,18 +446,30 @@ class Engine {
           Flush(y, pending);
           int32_t w = b.hasWidth ? std::min(ResolveLength(b.width, width), width) : width;
           int32_t rx = x + (b.centred ? (width - w) / 2 : 0);
-          PaintItem dark;
-          dark.kind = PaintItem::kFill;
-          dark.x = rx;
-          dark.y = y;
-          dark.w = w;
-          dark.h = 1;
-          dark.color = 0xA0A0A0;
-          AddItem(dark);
-          dark.y = y + 1;
-          dark.color = 0xE8E8E8;
-          AddItem(dark);
-          y += 2;
+          // Filled with its colour, or sunken: dark top and left edges, light bottom and right ones.
+          const int32_t h = std::max(b.minHeight, 1);
+          const auto fill = [&](int32_t fx, int32_t fy, int32_t fw, int32_t fh, Color color) {
+            PaintItem item;
+            item.kind = PaintItem::kFill;
+            item.x = fx;
+            item.y = fy;
+            item.w = fw;
+            item.h = fh;
+            item.color = color;
+            AddItem(item);
+          };
+          constexpr Color kDark = 0x9A9A9A, kLight = 0xEEEEEE;
+          if (b.background != kTransparent) {
+            fill(rx, y, w, h, b.background);
+          } else {
+            fill(rx, y, w, 1, kDark);
+            if (h > 1) fill(rx, y + h - 1, w, 1, kLight);
+            if (h > 2 && w > 0) {
+              fill(rx, y + 1, 1, h - 2, kDark);
+              fill(rx + w - 1, y + 1, 1, h - 2, kLight);
+            }
+          }
+          y += h;
           pending = b.marginBottom;
           break;
         }

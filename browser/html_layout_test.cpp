@@ -418,6 +418,13 @@ TEST_F(Layout, ListMarkersSitWhereBrowsersPutThem) {
   EXPECT_EQ(markers[0]->y, one->baseline - 8 + 4);
   EXPECT_EQ(markers[1]->x + markers[1]->w, two->x - 5);
   EXPECT_EQ(markers[1]->baseline, two->baseline);
+
+  // The indent is the list's padding: a margin of the page's own adds to it.
+  Lay("<ul style='margin-left:10px'><li>three</ul><ol style='margin:0'><li>four</ol>"
+      "<ul style='padding-left:0'><li>five</ul>", 500);
+  EXPECT_EQ(RunOf("three")->x, 8 + 10 + 40);
+  EXPECT_EQ(RunOf("four")->x, 8 + 40);
+  EXPECT_EQ(RunOf("five")->x, 8);
 }
 
 class Rects : public Painter {
@@ -492,6 +499,32 @@ TEST_F(Layout, RuleSpansTheWidth) {
   int fills = 0;
   for (const PaintItem& it : layout.items) fills += it.kind == PaintItem::kFill && it.w == 100;
   EXPECT_EQ(fills, 2);
+}
+
+TEST_F(Layout, RulesTakeTheirSizeAndColour) {
+  struct Case {
+    const char* html;
+    std::vector<std::tuple<int32_t, int32_t, Color>> fills;  // height, width, colour, top to bottom
+  };
+  const Case cases[] = {
+      {"<hr>", {{1, 100, 0x9A9A9A}, {1, 100, 0xEEEEEE}}},
+      {"<hr size=1 color=#ccc>", {{1, 100, 0xCCCCCC}}},
+      {"<hr size=3 color=red>", {{3, 100, 0xFF0000}}},
+      {"<hr size=4 noshade>", {{4, 100, 0x808080}}},
+      {"<hr size=1>", {{1, 100, 0x9A9A9A}}},
+      {"<hr size=4 width=50>", {{1, 50, 0x9A9A9A}, {2, 1, 0x9A9A9A}, {2, 1, 0xEEEEEE}, {1, 50, 0xEEEEEE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Lay(c.html, 100);
+    std::vector<std::tuple<int32_t, int32_t, Color>> fills;
+    std::vector<const PaintItem*> items;
+    for (const PaintItem& it : layout.items)
+      if (it.kind == PaintItem::kFill) items.push_back(&it);
+    std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->y < b->y; });
+    for (const PaintItem* it : items) fills.emplace_back(it->h, it->w, it->color);
+    EXPECT_EQ(fills, c.fills);
+  }
 }
 
 TEST_F(Layout, HitTestFindsOffsetsAndLinks) {
