@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaking, ::testing::Values(
     BreakCase{"<nobr>aaa bbb ccc</nobr>", 20, {"aaa bbb ccc"}},
     BreakCase{"<pre>aaa bbb\nccc</pre>", 10, {"aaa bbb", "ccc"}},
     BreakCase{"<b>aa</b><i>bb</i> cc", 20, {"aabb", "cc"}},
-    BreakCase{"keyword-research tool", 50, {"keyword-", "research", "tool"}}));
+    BreakCase{"keyword-research tool", 50, {"keyword-", "research", "tool"}},
+    BreakCase{"a.cn/search?kw=x&page=2", 60, {"a.cn/search?", "kw=x&page=2"}},
+    BreakCase{"aaaa/bbbb&cccc=dddd", 30, {"aaaa/bbbb&cccc=dddd"}},
+    BreakCase{"aaaa-1234-cccc", 30, {"aaaa-", "1234-", "cccc"}}));
 
 TEST_F(Layout, EmptyLineFromBreakKeepsItsHeight) {
   Lay("a<br><br>b", 100);
