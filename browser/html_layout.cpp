@@ -679,6 +679,16 @@ class Engine {
     return y;
   }
 
+  bool HoldsTextOfSize(int32_t size) {
+    for (const Piece& p : pieces_) {
+      const InlineItem& item = t_.items[p.item];
+      if (item.kind != InlineItem::kText || fonts_.Key(FontOf(item.style)).size != size) continue;
+      for (uint32_t q = p.start; q < p.end; ++q)
+        if (t_.text[q] != ' ' && t_.text[q] != '\t') return true;
+    }
+    return false;
+  }
+
   int32_t TrailingSpaces() {
     int32_t w = 0;
     for (size_t k = pieces_.size(); k-- > 0;) {
@@ -703,7 +713,10 @@ class Engine {
       below = std::max(below, m.descent + (lead - lead / 2) - shift);
     };
     int32_t above = 0, below = 0;
-    extent(b.strutStyle, above, below);
+    // The block's own font sets the least height of a line only where the line holds text of that
+    // size (or nothing at all): a line of small print or a lone picture is as high as what it holds,
+    // as browsers lay out pages without a doctype.
+    if (pieces_.empty() || HoldsTextOfSize(fonts_.Key(FontOf(b.strutStyle)).size)) extent(b.strutStyle, above, below);
     if (pieces_.empty()) extent(extraStyle, above, below);
     for (const Piece& p : pieces_) {
       if (t_.items[p.item].kind == InlineItem::kImage) above = std::max(above, ImageOf(p.item).height);  // on the baseline

@@ -65,6 +65,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaking, ::testing::Values(
     BreakCase{"aaaa/bbbb&cccc=dddd", 30, {"aaaa/bbbb&cccc=dddd"}},
     BreakCase{"aaaa-1234-cccc", 30, {"aaaa-", "1234-", "cccc"}}));
 
+TEST_F(Layout, LineOfSmallPrintIsAsHighAsItsText) {
+  // At size 10 a line is 12 high; <small> text is smaller, and so is a line of it alone.
+  Lay("<p>aa</p><p><small>bb</small></p><p><small>cc</small> dd</p>", 500);
+  const PaintItem* bb = RunOf("bb");
+  const PaintItem* cc = RunOf("cc");
+  const PaintItem* aa = RunOf("aa");
+  ASSERT_TRUE(aa && bb && cc);
+  EXPECT_LT(bb->h, aa->h);   // small print alone: its own height
+  EXPECT_EQ(cc->h, aa->h);   // beside text of the block's size: the block's
+}
+
 TEST_F(Layout, EmptyLineFromBreakKeepsItsHeight) {
   Lay("a<br><br>b", 100);
   const PaintItem* a = RunOf("a");
@@ -318,7 +329,8 @@ TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
   }
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1]->x, 8);
-  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h + 3);  // below the strut: descent 2, half the leading 1
+  // A line of pictures alone is as high as they are: they stack without a gap.
+  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h);
 
   Lay("<table cellspacing=0 cellpadding=0><tr><td>a<img width=120 height=10>b<td>c</table>", 50);
   EXPECT_EQ(RunOf("c")->x, 8 + 120);
