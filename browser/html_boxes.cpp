@@ -684,13 +684,13 @@ class Builder {
     return lastEdges_ = it->second;
   }
 
-  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, Color borderColor) {
+  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, const Sides<Color>& borderColor) {
     BoxEdges edges;
     edges.padding = e.padding;
     for (int side = 0; side < 4; ++side) {
       edges.border[side] = BorderWidth(e, side, border);
       edges.borderStyle[side] = StyleOfBorder(e, side);
-      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor;
+      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor[side];
       edges.borderColor[side] = c != kTransparent ? c : s.text.color;
     }
     return edges;
@@ -699,7 +699,7 @@ class Builder {
   // `border` and `borderColor`: what a cell's table gives the sides its style leaves alone
   // (kTransparent: the text's colour); `plain`: the edges of a box whose style says nothing of them.
   void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s, uint32_t plain = 0, int32_t border = 0,
-                     Color borderColor = kTransparent) {
+                     const Sides<Color>& borderColor = Sides<Color>::All(kTransparent)) {
     b.marginTop = e.marginTop;
     b.marginBottom = e.marginBottom;
     b.marginLeft = e.marginLeft;
@@ -883,7 +883,7 @@ class Builder {
     TableInfo info;
     int32_t cellPadding = 1;
     int32_t cellBorder = 0;
-    Color borderColor = 0x808080;
+    std::optional<Color> borderColor;  // given by the bordercolor attribute or the table's style
     if (const auto* v = doc_.Attr(node, "border")) {
       auto l = ParseAttributeLength(*v);
       info.border = l ? std::min(l->value, 100) : 1;
@@ -918,12 +918,23 @@ class Builder {
       if (cellBorder == 0 && e.collapse) cellBorder = std::min(styled, 1);
     }
     if (e.borderColor.top != kTransparent) borderColor = e.borderColor.top;
+    // Without a colour, browsers draw collapsed borders black and separate ones in two greys: the
+    // table raised, its cells sunken.
+    constexpr Color kLight = 0xA8A8A8, kDark = 0x545454;
+    const Sides<Color> frameColours = borderColor ? Sides<Color>::All(*borderColor)
+                                      : e.collapse ? Sides<Color>::All(0x000000)
+                                                   : Sides<Color>{kLight, kDark, kDark, kLight};
+    const Sides<Color> cellColours = borderColor ? Sides<Color>::All(*borderColor)
+                                     : e.collapse ? Sides<Color>::All(0x000000)
+                                                  : Sides<Color>{kDark, kLight, kLight, kDark};
     BoxEdges frame;
     frame.border = Sides<int32_t>::All(info.border);
-    frame.borderColor = Sides<Color>::All(borderColor);
+    frame.borderColor = frameColours;
     tb.edges = Intern(frame);
     tb.centred = e.centred;
-    if (e.collapse) info.spacing = 0;
+    // Collapsed borders are shared: neighbouring cells, and the outer cells and the table, overlap
+    // by the cells' border, so each line is drawn once, as wide as the wider of the two.
+    if (e.collapse) info.spacing = -std::min(cellBorder, info.border);
 
     std::vector<RowRef> rows;
     std::vector<int32_t> captions;
@@ -949,7 +960,7 @@ class Builder {
     BoxEdges cellEdges;  // of the cells whose style says nothing of theirs
     cellEdges.padding = Sides<int32_t>::All(cellPadding);
     cellEdges.border = Sides<int32_t>::All(cellBorder);
-    cellEdges.borderColor = Sides<Color>::All(borderColor);
+    cellEdges.borderColor = cellColours;
     const uint32_t plainCell = Intern(cellEdges);
     std::vector<int32_t> busyUntil;  // per column: the first row where it is free again
     int32_t rowCount = static_cast<int32_t>(rows.size());
@@ -1003,7 +1014,7 @@ class Builder {
         first = false;
 
         int32_t cellBox = NewBox(BoxKind::kCell, -1);
-        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, borderColor);
+        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, cellColours);
         Box& cb = t_.boxes[cellBox];
         cb.valign = ce.valign;
         cb.noWrap = ce.noWrap;

@@ -154,10 +154,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableColumns, ::testing::Values(
     ColumnCase{"<table width=40 cellspacing=0 cellpadding=0><tr><td width='90%'>aa<td>bbbb</table>", {0, 20}}));
 
 TEST_F(Layout, BordersFramesAndHeaderCells) {
+  // Without a colour: the table raised (light top and left, dark bottom and right), the cells sunken.
   Lay("<table border=1><tr><th>h<td>d</table>", 500);
-  int frames = 0;
-  for (const PaintItem& it : layout.items) frames += it.kind == PaintItem::kFrame;
-  EXPECT_EQ(frames, 3);  // the table and two cells
+  std::map<Color, int> sides;
+  for (const PaintItem& it : layout.items) sides[it.color] += it.kind == PaintItem::kFill;
+  EXPECT_EQ(sides[0xA8A8A8], 2 + 2 * 2);
+  EXPECT_EQ(sides[0x545454], 2 + 2 * 2);
+  // Collapsed: black, each line shared by the cells and the table.
+  Lay("<table border=1 cellspacing=5 style='border-collapse:collapse'><tr><td>h<td>d</table>", 500);
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items)
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  ASSERT_EQ(frames.size(), 3u);  // the table and two cells
+  for (const PaintItem* f : frames) EXPECT_EQ(f->color, 0x000000u);
+  EXPECT_EQ(frames[1]->x, frames[0]->x);
+  EXPECT_EQ(frames[1]->y, frames[0]->y);
+  EXPECT_EQ(frames[2]->x, frames[1]->x + frames[1]->w - 1);
+  EXPECT_EQ(frames[2]->x + frames[2]->w, frames[0]->x + frames[0]->w);
+  // A colour of the page's: solid, on every side.
+  Lay("<table border=1 bordercolor=#999><tr><th>h<td>d</table>", 500);
+  int solid = 0;
+  for (const PaintItem& it : layout.items) solid += it.kind == PaintItem::kFrame && it.color == 0x999999;
+  EXPECT_EQ(solid, 3);
+  Lay("<table border=1><tr><th>h<td>d</table>", 500);
   const PaintItem* h = RunOf("h");
   const PaintItem* d = RunOf("d");
   ASSERT_TRUE(h && d);
