@@ -294,7 +294,7 @@ class Builder {
       case kTag_small: ts.font.size = static_cast<int16_t>(ClampSize(parentSize / 1.2)); break;
       case kTag_sub: case kTag_sup:
         ts.font.size = static_cast<int16_t>(ClampSize(parentSize * 0.83));
-        ts.shift = static_cast<int16_t>(tag == kTag_sup ? parentSize / 3 : -(parentSize / 5));
+        ts.shift = tag == kTag_sup ? SuperscriptShift(parentSize) : SubscriptShift(parentSize);
         break;
       case kTag_mark: ts.background = 0xFFFF00; break;
       case kTag_center: s.align = Align::kCenter; e.centred = true; break;
@@ -396,6 +396,10 @@ class Builder {
     }
   }
 
+  // How far browsers raise and lower text: a third and a fifth of the parent's size, and a pixel.
+  static int16_t SuperscriptShift(int parentSize) { return static_cast<int16_t>(parentSize / 3 + 1); }
+  static int16_t SubscriptShift(int parentSize) { return static_cast<int16_t>(-(parentSize / 5 + 1)); }
+
   void ApplyAlignAttribute(int32_t node, Style& s, ElementBox& e, uint16_t tag) {
     const auto* v = doc_.Attr(node, "align");
     if (!v) return;
@@ -477,9 +481,9 @@ class Builder {
           e.valign = *a;
           e.hasValign = true;
         } else if (EqualsNoCase(v, "super")) {
-          ts.shift = static_cast<int16_t>(parentSize / 3);
+          ts.shift = SuperscriptShift(parentSize);
         } else if (EqualsNoCase(v, "sub")) {
-          ts.shift = static_cast<int16_t>(-(parentSize / 5));
+          ts.shift = SubscriptShift(parentSize);
         }
       } else if (p == u"list-style-type" || p == u"list-style") {
         for (std::u16string_view t : Values(v)) {

@@ -76,6 +76,14 @@ TEST_F(Layout, LineOfSmallPrintIsAsHighAsItsText) {
   EXPECT_EQ(cc->h, aa->h);   // beside text of the block's size: the block's
 }
 
+TEST_F(Layout, SuperscriptsAndSubscriptsMoveAsInBrowsers) {
+  Lay("a<sup>b</sup><sub>c</sub><span style='vertical-align:super'>d</span>", 500);
+  const int32_t base = RunOf("a")->baseline;
+  EXPECT_EQ(RunOf("b")->baseline, base - (10 / 3 + 1));
+  EXPECT_EQ(RunOf("c")->baseline, base + (10 / 5 + 1));
+  EXPECT_EQ(RunOf("d")->baseline, base - (10 / 3 + 1));
+}
+
 TEST_F(Layout, EmptyLineFromBreakKeepsItsHeight) {
   Lay("a<br><br>b", 100);
   const PaintItem* a = RunOf("a");
