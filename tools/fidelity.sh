@@ -78,11 +78,23 @@ done
 # Chromium gets the view's client width (the view keeps a scroll bar, as the system's browser does).
 read -r _ client_width client_height < <(grep '^client:' "$work/view.log")
 
+# Windows has Courier New, a monospace face the view draws with its fixed-width one; this machine
+# does not, and Chromium would fall back to the proportional face.
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <alias binding="same"><family>Courier New</family><prefer><family>$mono_face</family></prefer></alias>
+  <alias binding="same"><family>Courier</family><prefer><family>$mono_face</family></prefer></alias>
+</fontconfig>
+EOF
+
 for f in "${fragments[@]}"; do
   name=$(basename "$f" .html)
   # A charset declaration keeps the page in quirks mode and spares Chromium's guessing.
   { printf '<meta charset="utf-8">\n'; cat "$f"; } >"$work/pages/$name.html"
-  chromium --headless=new --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+  FONTCONFIG_FILE="$work/fonts.conf" chromium --headless=new --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --hide-scrollbars --user-data-dir="$work/profile" \
     --screenshot="$work/$name.chromium.png" --window-size="$client_width,$client_height" \
     "file://$work/pages/$name.html" >/dev/null 2>&1
