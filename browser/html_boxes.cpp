@@ -500,13 +500,26 @@ class Builder {
         if (p == u"margin-top") e.emMarginTop = 0;
         if (p == u"margin-bottom") e.emMarginBottom = 0;
       } else if (p == u"margin") {
-        if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
-          int32_t m = std::clamp(l->value, 0, 1000);
-          bool single = v.find(' ') == std::u16string_view::npos;
-          e.marginTop = e.marginBottom = m;
-          e.emMarginTop = e.emMarginBottom = 0;
-          if (single) e.marginLeft = e.marginRight = m;
+        // One to four values, top right bottom left; "auto" (and a percentage) count as none.
+        std::vector<int32_t> lengths;
+        bool valid = true;
+        for (std::u16string_view part : Values(v)) {
+          if (EqualsNoCase(part, "auto")) {
+            lengths.push_back(0);
+          } else if (auto l = ParseCssLength(part, ts.font.size)) {
+            lengths.push_back(l->percent ? 0 : std::clamp(l->value, 0, 1000));
+          } else {
+            valid = false;
+          }
         }
+        if (!valid || lengths.empty() || lengths.size() > 4) continue;
+        Sides<int32_t> m;
+        SetSides(m, -1, lengths);
+        e.marginTop = m.top;
+        e.marginRight = m.right;
+        e.marginBottom = m.bottom;
+        e.marginLeft = m.left;
+        e.emMarginTop = e.emMarginBottom = 0;
       }
     }
   }

@@ -463,10 +463,11 @@ TEST_F(Layout, ListMarkersSitWhereBrowsersPutThem) {
 
   // The indent is the list's padding: a margin of the page's own adds to it.
   Lay("<ul style='margin-left:10px'><li>three</ul><ol style='margin:0'><li>four</ol>"
-      "<ul style='padding-left:0'><li>five</ul>", 500);
+      "<ul style='padding-left:0'><li>five</ul><ul style='margin: 5px 0 5px 20px'><li>six</ul>", 500);
   EXPECT_EQ(RunOf("three")->x, 8 + 10 + 40);
   EXPECT_EQ(RunOf("four")->x, 8 + 40);
   EXPECT_EQ(RunOf("five")->x, 8);
+  EXPECT_EQ(RunOf("six")->x, 8 + 20 + 40);
 }
 
 class Rects : public Painter {
