@@ -323,11 +323,11 @@ class Engine {
       int32_t inner = (c.columnSpan - 1) * info.spacing;
       int64_t sumMin = inner, sumMax = inner;
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) {
-        sumMin += colMin[k];
+        sumMin += std::max(colMin[k], fixed[k]);  // a fixed column counts with its width here
         sumMax += colMax[k];
       }
-      Spread(colMin, c.column, c.columnSpan, lo - sumMin);
-      Spread(colMax, c.column, c.columnSpan, hi - sumMax);
+      SpreadSpan(colMin, fixed, c.column, c.columnSpan, lo - sumMin);
+      SpreadSpan(colMax, fixed, c.column, c.columnSpan, hi - sumMax);
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) colMax[k] = std::max(colMax[k], colMin[k]);
     }
     return (n + 1) * info.spacing + 2 * info.border;
@@ -423,10 +423,28 @@ class Engine {
     return widths;
   }
 
-  static void Spread(std::vector<int32_t>& cols, int32_t first, int32_t count, int64_t extra) {
+  // What a spanning cell needs beyond its columns goes, as browsers give it, to the columns without a
+  // width in pixels (to the fixed ones only when all are fixed), in proportion to what they have
+  // (equally when they have nothing).
+  static void SpreadSpan(std::vector<int32_t>& cols, const std::vector<int32_t>& fixed, int32_t first, int32_t count,
+                         int64_t extra) {
     if (extra <= 0 || count <= 0) return;
-    int64_t each = extra / count, rest = extra % count;
-    for (int32_t k = 0; k < count; ++k) cols[first + k] += static_cast<int32_t>(each + (k < rest ? 1 : 0));
+    std::vector<int32_t> takers;
+    for (int32_t k = first; k < first + count; ++k)
+      if (fixed[k] == 0) takers.push_back(k);
+    if (takers.empty())
+      for (int32_t k = first; k < first + count; ++k) takers.push_back(k);
+    int64_t total = 0;
+    for (int32_t k : takers) total += cols[k];
+    int64_t given = 0;
+    for (size_t i = 0; i < takers.size(); ++i) {
+      const bool last = i + 1 == takers.size();
+      const int64_t share = last ? extra - given
+                            : total > 0 ? extra * cols[takers[i]] / total
+                                        : extra / static_cast<int64_t>(takers.size());
+      cols[takers[i]] += static_cast<int32_t>(std::min<int64_t>(share, INT32_MAX / 4));
+      given += share;
+    }
   }
 
   // ---- blocks ----

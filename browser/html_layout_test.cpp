@@ -158,6 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableColumns, ::testing::Values(
                {0, 110, 160}},
     // Only columns with widths: they share the rest in proportion.
     ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td width=30>aa<td width=70>bb</table>", {0, 60}},
+    // A spanning cell's extra width goes to the columns without a width in pixels.
+    ColumnCase{"<table cellspacing=0 cellpadding=0><tr><td colspan=3>xxxxxxxxxxxxxxxxxxxxxxxx<tr><td width=20>aa"
+               "<td>bb<td width=30>cc</table>", {0, 20, 90}},
     // Too narrow for the percentages: least widths first.
     ColumnCase{"<table width=40 cellspacing=0 cellpadding=0><tr><td width='90%'>aa<td>bbbb</table>", {0, 20}}));
 
