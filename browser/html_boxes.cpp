@@ -214,8 +214,8 @@ class Builder {
     atLineStart_ = true;
   }
 
-  // An image with both sizes becomes a box holding its alternative text; otherwise the text stands
-  // in for it.
+  // An image is one inline item holding its alternative text (the page's text has it in the image's
+  // place); the layout sizes and draws it.
   void AddImage(int32_t node, const ElementBox& e, const Style& style, int32_t block, int32_t& lines) {
     const std::u16string* alt = doc_.Attr(node, "alt");
     auto size = [&](const char* name, int32_t styled) -> int32_t {
@@ -224,12 +224,10 @@ class Builder {
       auto l = v ? ParseAttributeLength(*v) : std::nullopt;
       return l && !l->percent ? std::min(l->value, 10000) : -1;
     };
-    int32_t width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
-    int32_t height = size("height", e.height);
-    if (width < 0 || height < 0) {
-      if (alt) AddText(*alt, style, block, lines);
-      return;
-    }
+    InlineImage image;
+    image.width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
+    image.height = size("height", e.height);
+    if (const auto* src = doc_.Attr(node, "src")) image.source = std::u16string(TrimSpaces(*src));
     Realize(block, lines);
     EnsureLines(block, lines);
     uint32_t start = static_cast<uint32_t>(t_.text.size());
@@ -238,11 +236,12 @@ class Builder {
         if (!IsHtmlSpace(c)) t_.text.push_back(c);
         else if (t_.text.size() > start && t_.text.back() != ' ') t_.text.push_back(' ');
       }
+      image.alt = t_.text.size() > start ? InlineImage::Alt::kText : InlineImage::Alt::kEmpty;
     }
-    uint32_t item = static_cast<uint32_t>(t_.items.size());
-    t_.images.push_back({item, width, height});
+    image.item = static_cast<uint32_t>(t_.items.size());
+    t_.images.push_back(std::move(image));
     t_.items.push_back({InlineItem::kImage, StyleIndex(style.text), start, static_cast<uint32_t>(t_.text.size())});
-    t_.boxes[lines].itemEnd = item + 1;
+    t_.boxes[lines].itemEnd = t_.images.back().item + 1;
     atLineStart_ = false;
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "browser/html_paint.h"
@@ -320,8 +321,12 @@ TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
   for (const PaintItem& it : layout.items) {
     if (it.kind == PaintItem::kFrame) frames.push_back(&it);
   }
-  // The first box, its icon, the second box (too low for an icon), the third box and its icon.
-  ASSERT_EQ(frames.size(), 5u);
+  // The first box, its icon, the second box (too low for an icon), the third box and its icon; the
+  // last picture has no height: its icon stands in the line before its text.
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(frames[5]->w, 16);
+  EXPECT_EQ(frames[5]->y + frames[5]->h, RunOf("无尺寸")->baseline);
+  EXPECT_EQ(RunOf("无尺寸")->x, frames[5]->x + 16);
   const PaintItem* you = RunOf("有");
   const PaintItem* le = RunOf("了");
   ASSERT_TRUE(you && le);
@@ -349,6 +354,47 @@ TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
   EXPECT_EQ(frames[2]->w, 25);
   EXPECT_EQ(frames[2]->h, 12);
   EXPECT_EQ(frames[3]->x, 8 + 25);
+}
+
+TEST_F(Layout, PicturesTakeTheirSizeFromThePageOrThemselves) {
+  struct Case {
+    const char* html;
+    ImageState state;
+    int32_t width, height;  // the room it takes: where the text after it starts, and its line's height
+    bool drawn;             // a picture item is painted
+    int frames;             // placeholder frames
+  };
+  const ImageState loaded{ImageState::kLoaded, 40, 20}, loading{ImageState::kLoading}, broken{};
+  const Case cases[] = {
+      {"<img src=a width=10 height=30>", loaded, 10, 30, true, 0},
+      {"<img src=a width=20>", loaded, 20, 10, true, 0},   // the picture's proportions
+      {"<img src=a height=10>", loaded, 20, 10, true, 0},
+      {"<img src=a>", loaded, 40, 20, true, 0},            // its own size
+      {"<img src=a width=10 height=30>", loading, 10, 30, false, 0},
+      {"<img src=a>", loading, 0, 0, false, 0},
+      {"<img src=a width=10 height=30 alt=''>", broken, 10, 30, false, 0},  // room, nothing drawn
+      {"<img src=a alt=''>", broken, 0, 0, false, 0},
+      {"<img src=a>", broken, 20, 20, false, 2},                          // a frame and its icon
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    BuildOptions o;
+    o.fontSize = 10;
+    tree = BuildPage(U(std::string("<p>") + c.html + "x</p>"), o);
+    const std::vector<ImageState> states{c.state};
+    layout = LayOutPage(tree, fonts, 516, &states);
+    ASSERT_TRUE(RunOf("x"));
+    EXPECT_EQ(RunOf("x")->x - 8, c.width);
+    // On the baseline; below it the text's descent and half its leading (2 + 1).
+    EXPECT_EQ(RunOf("x")->h, std::max(c.height + 3, 12));
+    int drawn = 0, frames = 0;
+    for (const PaintItem& it : layout.items) {
+      drawn += it.kind == PaintItem::kImage && it.image == 0 && it.w == c.width && it.h == c.height;
+      frames += it.kind == PaintItem::kFrame;
+    }
+    EXPECT_EQ(drawn, c.drawn ? 1 : 0);
+    EXPECT_EQ(frames, c.frames);
+  }
 }
 
 TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
@@ -477,6 +523,7 @@ class Rects : public Painter {
  public:
   void Fill(const Rect& r, Color) override { rects.push_back(r); }
   void DrawText(int32_t, int32_t, int32_t, Color, const char16_t*, size_t, const int32_t*) override {}
+  void DrawImage(const Rect&, int32_t) override {}
   bool Covers(int32_t x, int32_t y) const {
     for (const Rect& r : rects) {
       if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
@@ -592,6 +639,8 @@ TEST_F(Layout, HitTestFindsOffsetsAndLinks) {
 class Painted : public Painter {
  public:
   void Fill(const Rect&, Color c) override { fills.push_back(c); }
+  void DrawImage(const Rect& r, int32_t image) override { images.push_back({r.x, r.y, r.w, r.h, image}); }
+  std::vector<std::array<int32_t, 5>> images;
   void DrawText(int32_t, int32_t, int32_t, Color color, const char16_t* t, size_t n, const int32_t*) override {
     texts.push_back(Utf8(std::u16string_view(t, n)));
     colors.push_back(color);
