@@ -840,7 +840,7 @@ class Engine {
     return {w, kIcon, true};
   }
 
-  // A picture: drawn when it is there; nothing while it is on its way; a missing one as browsers
+  // A picture: drawn when it is there (nothing while it is on its way); a missing one as browsers
   // draw it: a box of its size (none for alt="") with a placeholder icon and as much of its
   // alternative text as fits, or, without a size, the icon and the text in the line.
   void AddImage(const Piece& p, int32_t x, int32_t baseline) {
@@ -849,8 +849,9 @@ class Engine {
     const ImageSize size = SizeOfImage(p.item);
     const int32_t w = size.w, h = size.h, y = baseline - h;
     const ImageState::Kind kind = StateOf(index).kind;
-    if (kind == ImageState::kLoading || (kind == ImageState::kBroken && image.alt == InlineImage::Alt::kEmpty)) return;
-    if (kind == ImageState::kLoaded) {
+    if (kind == ImageState::kBroken && image.alt == InlineImage::Alt::kEmpty) return;
+    // A picture on its way has its item already: the painter draws it once it is there.
+    if (kind != ImageState::kBroken) {
       PaintItem picture;
       picture.kind = PaintItem::kImage;
       picture.x = x;

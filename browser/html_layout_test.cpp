@@ -370,7 +370,7 @@ TEST_F(Layout, PicturesTakeTheirSizeFromThePageOrThemselves) {
       {"<img src=a width=20>", loaded, 20, 10, true, 0},   // the picture's proportions
       {"<img src=a height=10>", loaded, 20, 10, true, 0},
       {"<img src=a>", loaded, 40, 20, true, 0},            // its own size
-      {"<img src=a width=10 height=30>", loading, 10, 30, false, 0},
+      {"<img src=a width=10 height=30>", loading, 10, 30, true, 0},  // its room, painted once it is there
       {"<img src=a>", loading, 0, 0, false, 0},
       {"<img src=a width=10 height=30 alt=''>", broken, 10, 30, false, 0},  // room, nothing drawn
       {"<img src=a alt=''>", broken, 0, 0, false, 0},
