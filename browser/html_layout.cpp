@@ -743,8 +743,8 @@ class Engine {
         continue;
       }
       const ImageSize size = SizeOfImage(p.item);
-      above = std::max(above, size.h);  // on the baseline
-      if (size.altBeside) extent(t_.items[p.item].style, above, below);
+      if (size.altBeside) extent(t_.items[p.item].style, above, below);  // the icon stays within the text's height
+      else above = std::max(above, size.h);  // on the baseline
     }
     int32_t baseline = y + above;
     int32_t height = above + below;
@@ -869,7 +869,7 @@ class Engine {
     const InlineItem& altItem = t_.items[p.item];
     if (size.altBeside) {
       frame.x = x;
-      frame.y = baseline - kIcon;
+      frame.y = baseline + fonts_.Metrics(FontOf(altItem.style)).descent - kIcon;
       frame.w = frame.h = kIcon;
       AddItem(frame);
       const TextStyle& st = t_.styles[altItem.style];

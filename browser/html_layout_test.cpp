@@ -325,7 +325,7 @@ TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
   // last picture has no height: its icon stands in the line before its text.
   ASSERT_EQ(frames.size(), 6u);
   EXPECT_EQ(frames[5]->w, 16);
-  EXPECT_EQ(frames[5]->y + frames[5]->h, RunOf("无尺寸")->baseline);
+  EXPECT_EQ(frames[5]->y + frames[5]->h, RunOf("无尺寸")->baseline + 2);  // down to the text's descent
   EXPECT_EQ(RunOf("无尺寸")->x, frames[5]->x + 16);
   const PaintItem* you = RunOf("有");
   const PaintItem* le = RunOf("了");
