@@ -152,11 +152,24 @@ class Session : public std::enable_shared_from_this<Session> {
       if (close) {
         beast::error_code ignored;
         self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        self->stream_.expires_after(kLinger);
+        self->Drain();
         return;
       }
       self->ReadRequest();
     });
   }
+
+  // After the answer, what the client still sends is read and dropped until it closes (or for a
+  // moment at most): closing with unread bytes would reset the connection, and the client could lose
+  // the answer (a 431 after a head that was too long).
+  void Drain() {
+    static thread_local char discarded[4096];
+    stream_.async_read_some(net::buffer(discarded), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->Drain();
+    });
+  }
+  static constexpr std::chrono::milliseconds kLinger{1000};
 
   beast::tcp_stream stream_;
   Server::State& server_;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "service/http_server.h"
@@ -52,7 +53,7 @@ class Client {
   }
   // Reads until the peer closes or `deadline` passes; what arrived.
   std::string ReadUntilClosed(std::chrono::milliseconds deadline = 10s) {
-    std::string bytes;
+    std::string bytes = std::exchange(pending_, {});  // what arrived with an earlier answer
     closedInTime_ = false;
     const auto end = Clock::now() + deadline;
     while (Clock::now() < end) {
