@@ -60,6 +60,7 @@ class WebView final : public DocumentHost {
     html::FontKey base;
     base.size = kFontSize;
     lineStep_ = cache_.Metrics(cache_.Index(base)).lineHeight;
+    TestTraceTimeLater("start-up: view font measured");
   }
 
   ~WebView() {
@@ -77,10 +78,13 @@ class WebView final : public DocumentHost {
     // Drop target: a dropped link, text or file is navigated to. Files dropped the old way too.
     RegisterViewDropTarget(hwnd_);
     DragAcceptFiles(hwnd_, TRUE);
+    TestTraceTimeLater("start-up: view drop target registered");
     // Not registered as a browser: nothing outside the program can find it by a frame name.
     ShowScrollBar(hwnd_, SB_VERT, TRUE);
+    TestTraceTimeLater("start-up: view scroll bar shown");
     // Then about:blank, at once, so that the view holds a document from its creation on.
     Show(HtmlDocument::Create(this, u""), {});
+    TestTraceTimeLater("start-up: view blank page shown");
   }
 
   void Navigate(const wchar_t* address) {
