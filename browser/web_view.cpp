@@ -25,6 +25,9 @@ namespace {
 
 constexpr UINT kNavigateMessage = WM_APP + 0x51;
 constexpr UINT_PTR kAutoScrollTimer = 1;
+// Fires once the queue holds nothing else (a timer message comes after every paint), so that the
+// window's first paint does not wait for what it does not show.
+constexpr UINT_PTR kDropTargetTimer = 2;
 constexpr int kFontSize = 14;
 enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3 };
 
@@ -75,10 +78,8 @@ class WebView final : public DocumentHost {
     SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE));
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // Silent: the view has no dialog of its own. Offline: the loader reads only local pages.
-    // Drop target: a dropped link, text or file is navigated to. Files dropped the old way too.
-    RegisterViewDropTarget(hwnd_);
-    DragAcceptFiles(hwnd_, TRUE);
-    TestTraceTimeLater("start-up: view drop target registered");
+    // Drop target: registered once the window has been painted (AcceptDrops).
+    SetTimer(hwnd_, kDropTargetTimer, 0, nullptr);
     // Not registered as a browser: nothing outside the program can find it by a frame name.
     ShowScrollBar(hwnd_, SB_VERT, TRUE);
     TestTraceTimeLater("start-up: view scroll bar shown");
@@ -163,6 +164,7 @@ class WebView final : public DocumentHost {
         return 0;
       case WM_TIMER:
         if (wParam == kAutoScrollTimer) OnAutoScroll();
+        if (wParam == kDropTargetTimer) AcceptDrops();
         return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -195,6 +197,14 @@ class WebView final : public DocumentHost {
   }
 
  private:
+  // A dropped link, text or file is navigated to; files dropped the old way too.
+  void AcceptDrops() {
+    KillTimer(hwnd_, kDropTargetTimer);
+    RegisterViewDropTarget(hwnd_);
+    DragAcceptFiles(hwnd_, TRUE);
+    TestTraceTime("start-up: after the first paint");
+  }
+
   // ---- documents ----
 
   void Show(ComPtr<HtmlDocument> document, const std::u16string& fragment) {
