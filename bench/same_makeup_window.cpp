@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "bench/first_paint_trace.h"
 #include "win32/com_unknown.h"
 #include "win32/scoped.h"
 
@@ -21,21 +22,6 @@ namespace {
 constexpr int kEdit = 1, kFirstButton = 2, kSecondButton = 3, kLabel = 4, kPane = 5;
 
 LARGE_INTEGER enteredMain = {};
-
-void TracePainted() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  char path[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
-  if (n == 0 || n >= sizeof(path)) return;
-  const ScopedFile file(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
-  const std::string line = "reference: wWinMain @" + std::to_string(enteredMain.QuadPart) +
-                           "\r\nmain window painted @" + std::to_string(now.QuadPart) + "\r\n";
-  DWORD written = 0;
-  WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
 
 // Takes nothing that is dropped on it.
 class RefusingDropTarget final : public ComUnknown<IDropTarget> {
@@ -70,17 +56,13 @@ LRESULT CALLBACK PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  static bool painted = false;
   switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(GetDlgItem(hwnd, kEdit));
       return 0;
-    case WM_PAINT: {
-      const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      if (!painted) TracePainted();
-      painted = true;
-      return result;
-    }
+    case WM_PAINT:
+      return PaintAndTraceFirst(hwnd, wParam, lParam,
+                                "reference: wWinMain @" + std::to_string(enteredMain.QuadPart) + "\r\n");
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
