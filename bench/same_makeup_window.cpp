@@ -21,7 +21,14 @@ namespace {
 
 constexpr int kEdit = 1, kFirstButton = 2, kSecondButton = 3, kLabel = 4, kPane = 5;
 
-LARGE_INTEGER enteredMain = {};
+// The steps of the start-up, as "reference: STEP @counter" lines, written with the first paint's.
+std::string steps;
+
+void Mark(const char* step) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  steps += std::string("reference: ") + step + " @" + std::to_string(now.QuadPart) + "\r\n";
+}
 
 // Takes nothing that is dropped on it.
 class RefusingDropTarget final : public ComUnknown<IDropTarget> {
@@ -61,8 +68,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(GetDlgItem(hwnd, kEdit));
       return 0;
     case WM_PAINT:
-      return PaintAndTraceFirst(hwnd, wParam, lParam,
-                                "reference: wWinMain @" + std::to_string(enteredMain.QuadPart) + "\r\n");
+      return PaintAndTraceFirst(hwnd, wParam, lParam, steps);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -107,7 +113,7 @@ const Child kChildren[] = {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  QueryPerformanceCounter(&enteredMain);
+  Mark("wWinMain");
   if (FAILED(OleInitialize(nullptr))) return 1;
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -115,12 +121,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   CommDlgExtendedError();
   SysFreeString(nullptr);
   if (!RegisterClasses(instance)) return 1;
+  Mark("OLE started, window classes registered");
   const int width = 805, height = 430;
   HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"SameMakeUpWindow", L"Same make-up",
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
                                 (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                                 width, height, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
+  Mark("main window created");
   const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (const Child& c : kChildren) {
     HWND child = CreateWindowExW(c.exStyle, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, c.left, c.top,
@@ -129,7 +137,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!child) return 1;
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+  Mark("controls created");
   ShowWindow(window, SW_SHOWNORMAL);
+  Mark("window shown");
   UpdateWindow(window);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
