@@ -15,11 +15,14 @@
 //   - the start-up: process start to the first paint of the main window, against
 //     bench_same_makeup_window.exe, a program of the same make-up with nothing of the tool's own (see
 //     there), and bench_bare_window.exe, one bare window. Goal: at most 1.15 times the same make-up.
-//     The program's timing trace ("start-up: ..." lines) shows where its start-up goes.
+//     The programs' timing traces ("start-up: ..." and "reference: ..." lines) show where the time
+//     goes. All three are timed as copies without debug information (build/bin/stripped), as the
+//     release build is.
 // Medians of the rounds (default 15). The machine's load shows in every figure: compare within a run.
 //   tools/winrun build/bin/query_bench.exe [rounds] [--queries | --start-up] [--program EXE] [--compare EXE]
 // --program times another quorvane.exe (test-hook build) instead of the build's; --compare times one
-// more in the same start-up rounds, interleaved, e.g. an earlier build to compare with.
+// more in the same start-up rounds, interleaved, e.g. an earlier build to compare with (strip their
+// debug information first for a fair figure: i686-w64-mingw32-strip --strip-debug).
 // With --service, only the bare 512-byte fetch of one address of a running service (such as the
 // sample service of service/), the time per query:
 //   tools/winrun build/bin/query_bench.exe --service http://127.0.0.1:18936/word/abc.html [rounds]
@@ -313,10 +316,14 @@ class PageServer {
   std::string base_;
 };
 
+// The programs are timed as copies without debug information (bin\stripped, made by the build), as
+// the release build is: loading this build's debug sections would add to the start-up.
+std::wstring StrippedCopy(const wchar_t* name) { return BinDirectory() + L"\\stripped\\" + name; }
+
 // The quorvane.exe the figures are taken of: the build's, or another one named with --program (an
 // earlier build, to compare).
 std::wstring ProgramUnderTest(const std::wstring& named) {
-  return named.empty() ? BinDirectory() + L"\\quorvane.exe" : named;
+  return named.empty() ? StrippedCopy(L"quorvane.exe") : named;
 }
 
 bool RunQueries(int rounds, const std::wstring& exe) {
@@ -500,8 +507,8 @@ bool RunStartUp(int rounds, const std::wstring& exe, const std::wstring& compare
   const std::wstring quorvane = folder.file(L"quorvane.exe"), other = comparedFolder.file(L"quorvane.exe");
   const std::wstring sameMakeUp = folder.file(L"bench_same_makeup_window.exe"), bare = folder.file(L"bench_bare_window.exe");
   if (!CopyFileW(exe.c_str(), quorvane.c_str(), FALSE) ||
-      !CopyFileW((BinDirectory() + L"\\bench_same_makeup_window.exe").c_str(), sameMakeUp.c_str(), FALSE) ||
-      !CopyFileW((BinDirectory() + L"\\bench_bare_window.exe").c_str(), bare.c_str(), FALSE) ||
+      !CopyFileW(StrippedCopy(L"bench_same_makeup_window.exe").c_str(), sameMakeUp.c_str(), FALSE) ||
+      !CopyFileW(StrippedCopy(L"bench_bare_window.exe").c_str(), bare.c_str(), FALSE) ||
       (!compared.empty() && !CopyFileW(compared.c_str(), other.c_str(), FALSE))) {
     std::printf("query_bench: cannot copy the programs\n");
     return false;
@@ -513,14 +520,19 @@ bool RunStartUp(int rounds, const std::wstring& exe, const std::wstring& compare
   std::vector<double> program, otherProgram, reference, oneWindow;
   std::vector<std::vector<std::pair<std::string, double>>> traces(static_cast<size_t>(rounds)),
       referenceTraces(static_cast<size_t>(rounds)), comparedTraces(static_cast<size_t>(rounds));
+  // Each round starts with another of the programs: a start may be slowed by what the one before it
+  // left to clean up (its window, its process), and none should always come first.
+  const size_t kinds = compared.empty() ? 3 : 4;
   for (int round = 0; round < rounds; ++round) {
-    program.push_back(TimeStart(quorvane, folder.path(), trace, &traces[static_cast<size_t>(round)], true));
-    if (!compared.empty()) {
-      otherProgram.push_back(
-          TimeStart(other, comparedFolder.path(), trace, &comparedTraces[static_cast<size_t>(round)], true));
+    const size_t r = static_cast<size_t>(round);
+    for (size_t turn = 0; turn < kinds; ++turn) {
+      switch ((turn + r) % kinds) {
+        case 0: program.push_back(TimeStart(quorvane, folder.path(), trace, &traces[r], true)); break;
+        case 1: reference.push_back(TimeStart(sameMakeUp, folder.path(), trace, &referenceTraces[r])); break;
+        case 2: oneWindow.push_back(TimeStart(bare, folder.path(), trace)); break;
+        case 3: otherProgram.push_back(TimeStart(other, comparedFolder.path(), trace, &comparedTraces[r], true)); break;
+      }
     }
-    reference.push_back(TimeStart(sameMakeUp, folder.path(), trace, &referenceTraces[static_cast<size_t>(round)]));
-    oneWindow.push_back(TimeStart(bare, folder.path(), trace));
   }
   const auto smallest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   const bool complete = first > 0 && smallest(program) > 0 && smallest(reference) > 0 && smallest(oneWindow) > 0 &&
