@@ -159,6 +159,7 @@ bool CreateControls(HWND window) {
     if (c.id == kEditBox1) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = control;
+    TestTraceTimeLater("start-up: control " + std::to_string(c.id) + " created");
   }
   for (const ControlDefinition& c : kControls) ShowWindow(GetDlgItem(window, c.id), SW_SHOWNA);
   return true;
@@ -248,13 +249,17 @@ bool LoadMainWindow() {
                                 top, kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr),
                                 nullptr);
   if (!window) return false;
+  TestTraceTimeLater("start-up: main window created");
   if (!CreateControls(window)) {
     DestroyWindow(window);
     return false;
   }
+  TestTraceTimeLater("start-up: controls shown");
   Raise(State().events.created);
+  TestTraceTimeLater("start-up: created event done");
   if (IsWindow(window)) {
     ShowWindow(window, SW_SHOWNORMAL);
+    TestTraceTimeLater("start-up: window shown");
     UpdateWindow(window);
   }
   return true;

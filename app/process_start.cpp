@@ -20,7 +20,13 @@ void RestrictLibrarySearch() {
 
 }  // namespace
 
+// When the process reached its entry point (the performance counter), for the start-up trace.
+long long ProcessEntryCounter = 0;
+
 extern "C" __attribute__((force_align_arg_pointer)) int QuorvaneProcessStart() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  ProcessEntryCounter = now.QuadPart;
   RestrictLibrarySearch();
   return WinMainCRTStartup();
 }

@@ -74,13 +74,16 @@ int StartProgram() {
     // Remembered only when it took effect, so the uninitialisation stays paired with it.
     shell.oleInitialized = SUCCEEDED(OleInitialize(nullptr));
   }
+  TestTraceTimeLater("start-up: OLE started");
   shell.programPath = SplitProgramPath(ExecutablePath());
   SetCurrentDirectoryA(shell.programPath.directory.c_str());
   shell.guiThread = GetCurrentThreadId();
   if (!LoadWindowDefinitions()) FatalStop("载入窗口模板数据段出错!");
+  TestTraceTimeLater("start-up: window classes registered");
 
   InitGlobals();
   RegisterExitRoutine(ReleaseGlobals);
+  TestTraceTimeLater("start-up: globals made");
   if (!LoadMainWindow()) FatalStop("载入启动窗口失败");
   RunEventLoop();
   return 0;

@@ -4,16 +4,44 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "win32/scoped.h"
 
 void TestTrace(std::string_view event) { TestTraceTo("QUORVANE_TRACE", event); }
 
+namespace {
+
+// Whether QUORVANE_TIMING names a file; held lines are kept only then.
+bool TimingWanted() {
+  static const bool wanted = GetEnvironmentVariableA("QUORVANE_TIMING", nullptr, 0) > 0;
+  return wanted;
+}
+
+std::string& HeldTimingLines() {
+  static std::string lines;
+  return lines;
+}
+
+void AppendTimingLine(std::string& lines, std::string_view event, long long counter) {
+  lines += event;
+  lines += " @" + std::to_string(counter) + "\r\n";
+}
+
+long long Counter() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+}  // namespace
+
 // The timing file stays open, so that a line costs one write and the trace hardly shows in what it
 // times.
 void TestTraceTime(std::string_view event) {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
+  const long long now = Counter();
+  std::string lines = std::exchange(HeldTimingLines(), {});
+  AppendTimingLine(lines, event, now);
   static const ScopedFile file = [] {
     char path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
@@ -22,10 +50,14 @@ void TestTraceTime(std::string_view event) {
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   }();
   if (!file) return;
-  std::string line(event);
-  line += " @" + std::to_string(now.QuadPart) + "\r\n";
   DWORD written = 0;
-  WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteFile(file.get(), lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+}
+
+void TestTraceTimeLater(std::string_view event) { TestTraceTimeLater(event, Counter()); }
+
+void TestTraceTimeLater(std::string_view event, long long counter) {
+  if (TimingWanted()) AppendTimingLine(HeldTimingLines(), event, counter);
 }
 
 void TestTraceTo(const char* variable, std::string_view event) {
@@ -44,4 +76,6 @@ void TestTraceTo(const char* variable, std::string_view event) {
 void TestTrace(std::string_view) {}
 void TestTraceTo(const char*, std::string_view) {}
 void TestTraceTime(std::string_view) {}
+void TestTraceTimeLater(std::string_view) {}
+void TestTraceTimeLater(std::string_view, long long) {}
 #endif

@@ -11,3 +11,8 @@ void TestTraceTo(const char* variable, std::string_view event);
 // counter, so that a benchmark can time the steps of the program from outside (the counter is the
 // same for every process of the machine).
 void TestTraceTime(std::string_view event);
+// The same line, held in memory and written with the next TestTraceTime line, so that tracing the
+// steps of the start-up costs no file writes while they run.
+void TestTraceTimeLater(std::string_view event);
+// As TestTraceTimeLater, for an event whose performance counter was read earlier.
+void TestTraceTimeLater(std::string_view event, long long counter);

@@ -7,32 +7,14 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/first_paint_trace.h"
+
 namespace {
 
-void TracePainted() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  char path[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
-  if (n == 0 || n >= sizeof(path)) return;
-  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  const std::string line = "main window painted @" + std::to_string(now.QuadPart) + "\r\n";
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  static bool painted = false;
   switch (message) {
-    case WM_PAINT: {
-      const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      if (!painted) TracePainted();
-      painted = true;
-      return result;
-    }
+    case WM_PAINT:
+      return PaintAndTraceFirst(hwnd, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -29,6 +29,9 @@ namespace {
 constexpr UINT kNavigateMessage = WM_APP + 0x51;
 constexpr UINT kImageMessage = WM_APP + 0x52;  // lParam: a FetchedImage* the view takes over
 constexpr UINT_PTR kAutoScrollTimer = 1;
+// Fires once the queue holds nothing else (a timer message comes after every paint), so that the
+// window's first paint does not wait for what it does not show.
+constexpr UINT_PTR kDropTargetTimer = 2;
 constexpr int kFontSize = 14;
 enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3 };
 
@@ -64,6 +67,7 @@ class WebView final : public DocumentHost {
     html::FontKey base;
     base.size = kFontSize;
     lineStep_ = cache_.Metrics(cache_.Index(base)).lineHeight;
+    TestTraceTimeLater("start-up: view font measured");
   }
 
   ~WebView() {
@@ -78,13 +82,14 @@ class WebView final : public DocumentHost {
     SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE));
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // Silent: the view has no dialog of its own. Offline: the loader reads only local pages.
-    // Drop target: a dropped link, text or file is navigated to. Files dropped the old way too.
-    RegisterViewDropTarget(hwnd_);
-    DragAcceptFiles(hwnd_, TRUE);
+    // Drop target: registered once the window has been painted (AcceptDrops).
+    SetTimer(hwnd_, kDropTargetTimer, 0, nullptr);
     // Not registered as a browser: nothing outside the program can find it by a frame name.
     ShowScrollBar(hwnd_, SB_VERT, TRUE);
+    TestTraceTimeLater("start-up: view scroll bar shown");
     // Then about:blank, at once, so that the view holds a document from its creation on.
     Show(HtmlDocument::Create(this, u""), {});
+    TestTraceTimeLater("start-up: view blank page shown");
   }
 
   void Navigate(const wchar_t* address) {
@@ -171,6 +176,7 @@ class WebView final : public DocumentHost {
         return 0;
       case WM_TIMER:
         if (wParam == kAutoScrollTimer) OnAutoScroll();
+        if (wParam == kDropTargetTimer) AcceptDrops();
         return 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
@@ -203,6 +209,14 @@ class WebView final : public DocumentHost {
   }
 
  private:
+  // A dropped link, text or file is navigated to; files dropped the old way too.
+  void AcceptDrops() {
+    KillTimer(hwnd_, kDropTargetTimer);
+    RegisterViewDropTarget(hwnd_);
+    DragAcceptFiles(hwnd_, TRUE);
+    TestTraceTime("start-up: after the first paint");
+  }
+
   // ---- documents ----
 
   void Show(ComPtr<HtmlDocument> document, const std::u16string& fragment) {

@@ -27,11 +27,12 @@ std::u16string UnitsOf(const std::string& page, Reading reading) {
   return out;
 }
 
-std::u16string FourthBlockOf(const std::string& page, Reading reading) {
+std::u16string BlockOf(const std::string& page, int number, Reading reading) {
   static const auto program =
       builtin_regex::Compile(u"<div id=\\\"main\\\">[\\s\\S]*?</div>", {/*ignoreCase=*/true, /*multiline=*/true});
   const std::u16string units = UnitsOf(page, reading);
   const std::vector<builtin_regex::Match> matches = builtin_regex::Execute(*program, units, /*global=*/true);
-  if (matches.size() < 4) return u"(none)";
-  return units.substr(static_cast<size_t>(matches[3].index), static_cast<size_t>(matches[3].length));
+  if (number < 1 || matches.size() < static_cast<size_t>(number)) return u"(none)";
+  const builtin_regex::Match& match = matches[static_cast<size_t>(number) - 1];
+  return units.substr(static_cast<size_t>(match.index), static_cast<size_t>(match.length));
 }

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/test_trace.h"
 #include "http/http_access.h"
-#include "lookup/main_block_end.h"
+#include "lookup/main_block_bytes.h"
 #include "lookup/result_view.h"
 #include "lookup/service_address.h"
 
@@ -31,15 +31,16 @@ void OnQueryClicked() {
   PageText = HttpAccess(address, &method);
   TestTraceTime("query fetched");
 
-  // The engine is given the page up to the end of its fourth block: what follows cannot change the
-  // first four blocks, and searching it could take longer than fetching the whole page did.
-  const size_t deciding = MainBlocksEnd(PageText, kMainBlockNumber);
-  if (deciding < PageText.view().size()) {
-    Matcher->Create(kMainBlockPattern, TextLeft(PageText, static_cast<int32_t>(deciding)));
+  // The engine is given only the fourth block's own bytes, found by a byte search: searching the rest
+  // of the page could take longer than fetching it did, wherever the page keeps its bulk.
+  const BlockBytes block = MainBlockBytes(PageText, kMainBlockNumber);
+  if (block.end - block.start < PageText.view().size()) {
+    Matcher->Create(kMainBlockPattern, TextMid(PageText, static_cast<int32_t>(block.start) + 1,
+                                               static_cast<int32_t>(block.end - block.start)));
   } else {
     Matcher->Create(kMainBlockPattern, PageText);
   }
-  PageText = Matcher->MatchText(kMainBlockNumber);
+  PageText = Matcher->MatchText(block.number);
   TestTraceTime("query cut");
 
   // The window can be closed while the response is read: then there is no view to write into and

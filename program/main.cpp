@@ -5,12 +5,18 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
+#include "app/test_trace.h"
 #include "lookup/help.h"
 #include "lookup/query.h"
 #include "skin/skin.h"
 #include "skin/skin_test_hooks.h"
 
+// Set by the entry point (app/process_start.cpp).
+extern long long ProcessEntryCounter;
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  TestTraceTimeLater("start-up: entry point", ProcessEntryCounter);
+  TestTraceTimeLater("start-up: WinMain");
   BindMainWindowEvents({OnMainWindowCreated, OnQueryClicked, OnHelpClicked});
   BindTestHook(kTestHookApplySkin, HandleApplySkinRequest);
   const int exitCode = StartProgram();

@@ -63,6 +63,7 @@ ExternalFunction Table[kExternalRowCount] = {
     {"kernel32.dll", "WideCharToMultiByte"},
     {"ole32.dll", "CoUninitialize"},
     {"wininet.dll", "InternetQueryDataAvailable"},
+    {"comdlg32.dll", "GetSaveFileNameW"},
 };
 
 const char* const kSystemLibraries[] = {"Kernel32.dll", "Gdi32.dll", "User32.dll",

@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "skin/external_functions.h"
+#include "skin/import_slot.h"
 
 namespace {
 
@@ -68,12 +69,6 @@ BOOL WINAPI CallInternetQueryDataAvailable(HINTERNET file, LPDWORD available, DW
 }
 
 }  // namespace
-
-// The import slots, under the names the compiler gives the slots of __declspec(dllimport)
-// functions; the linker finds them here since no import library of WinINet is linked. A wrong byte
-// count leaves the caller's slot undefined, so the program does not link.
-#define IMPORT_SLOT(name, argumentBytes) \
-  extern "C" decltype(&name) const name##Slot asm("__imp__" #name "@" #argumentBytes) = Call##name
 
 IMPORT_SLOT(InternetOpenA, 20);
 IMPORT_SLOT(InternetConnectA, 32);

@@ -1,5 +1,5 @@
 // What the byte scan assumes of the system, checked on the system: how code page 936 converts, and
-// that the platform's engine cuts the same fourth block from the leading bytes as from the page.
+// that the platform's engine cuts the same fourth block from the block's own bytes as from the page.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lookup/main_block_end.h"
+#include "lookup/main_block_bytes.h"
 #include "regex/pattern_matcher.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::wstring Convert(const std::string& bytes) {
   return std::wstring(units, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-TEST(MainBlocksEndSystemTest, CodePage936ConvertsWholeCharactersOneForOne) {
+TEST(MainBlockBytesSystemTest, CodePage936ConvertsWholeCharactersOneForOne) {
   for (int b = 1; b < 0x80; ++b) {
     ASSERT_EQ(Convert(std::string(1, static_cast<char>(b))), std::wstring(1, static_cast<wchar_t>(b))) << b;
   }
@@ -33,28 +33,29 @@ TEST(MainBlocksEndSystemTest, CodePage936ConvertsWholeCharactersOneForOne) {
   }
 }
 
-Text FourthBlock(PatternMatcher& matcher, const std::string& page) {
+Text Block(PatternMatcher& matcher, const std::string& page, int number) {
   matcher.Create(R"(<div id=\"main\">[\s\S]*?</div>)", TextFromTrustedBytes(std::string(page)));
-  return matcher.MatchText(4);
+  return matcher.MatchText(number);
 }
 
-TEST(MainBlocksEndSystemTest, ThePlatformEngineCutsTheSameBlockFromTheLeadingBytes) {
+TEST(MainBlockBytesSystemTest, ThePlatformEngineCutsTheSameBlockFromItsOwnBytes) {
   const std::vector<std::string> pieces = {
       "<div id=\"main\">", "<DIV id=\"Main\">", "</div>", "</DiV>", "<div>", "x", "\r\n", "<", "\xD6\xD0",
-      "\x81\x64", "\xB0\x69v", "\x81<", "\x80", "\xFF", "<div id=\"main\">\xBF\xE9</div>"};
+      "\x81\x64", "\xB0\x69v", "\x81<", "\x80", "\xFF", "<div id=\"main\">\xBF\xE9</div>", "text"};
   std::mt19937 random(936);
   PatternMatcher matcher;
-  int shortened = 0;
+  int cut = 0;
   for (int round = 0; round < 300; ++round) {
     std::string page;
     const int count = static_cast<int>(random() % 30);
     for (int i = 0; i < count; ++i) page += random() % 3 == 0 ? "<div id=\"main\">x</div>" : pieces[random() % pieces.size()];
-    const size_t end = MainBlocksEnd(page, 4);
-    shortened += end < page.size();
-    const Text whole = FourthBlock(matcher, page);
-    ASSERT_EQ(FourthBlock(matcher, page.substr(0, end)), whole) << testing::PrintToString(page);
+    const BlockBytes block = MainBlockBytes(page, 4);
+    cut += block.number == 1;
+    const Text whole = Block(matcher, page, 4);
+    ASSERT_EQ(Block(matcher, page.substr(block.start, block.end - block.start), block.number), whole)
+        << testing::PrintToString(page);
   }
-  EXPECT_GT(shortened, 30);
+  EXPECT_GT(cut, 30);
 }
 
 }  // namespace
