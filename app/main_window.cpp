@@ -210,8 +210,11 @@ void OnDpiChanged(HWND window, int dpi, const RECT& suggested) {
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   ScaleControls(window, dpi);
   SetWindowIcons(window, dpi);
-  // Windows tells child windows itself only for per-monitor v2; the view's handler is idempotent.
-  if (const HWND view = GetDlgItem(window, kWebView1)) SendMessageW(view, WM_DPICHANGED_AFTERPARENT, 0, 0);
+  // Windows tells child windows itself only for per-monitor v2 (and then without the DPI); the view
+  // takes the DPI from here, once.
+  if (const HWND view = GetDlgItem(window, kWebView1)) {
+    SendMessageW(view, WM_DPICHANGED_AFTERPARENT, static_cast<WPARAM>(dpi), 0);
+  }
   InvalidateRect(window, nullptr, TRUE);
 }
 

@@ -121,7 +121,8 @@ class WebView final : public DocumentHost {
         OnSize();
         return 0;
       case WM_DPICHANGED_AFTERPARENT:
-        OnDpiChanged();
+        // Windows sends no DPI; the main window sends the one it moved to.
+        OnDpiChanged(wParam ? static_cast<int>(wParam) : WindowDpi(hwnd_));
         return 0;
       case WM_ERASEBKGND:
         return 1;
@@ -293,9 +294,8 @@ class WebView final : public DocumentHost {
 
   // The parent moved to a screen of another DPI and has resized the view: the page is drawn at the
   // new DPI from the same layout, at the same scroll position (both in 96-DPI pixels).
-  void OnDpiChanged() {
-    const int dpi = WindowDpi(hwnd_);
-    if (dpi == dpi_) return;
+  void OnDpiChanged(int dpi) {
+    if (dpi == dpi_ || dpi <= 0) return;
     dpi_ = dpi;
     OnSize();
   }
