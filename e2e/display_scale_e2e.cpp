@@ -216,6 +216,32 @@ TEST(DisplayScaleTest, DrawnCloseButtonIsHitWhereItIsDrawn) {
   EXPECT_EQ(program.exitCode(), 0u);
 }
 
+// The caption's icon is drawn at the scaled size (16 pixels at 96 DPI), from the icon's image of that
+// size rather than stretched from another: its bounds are those of a 16-pixel image scaled.
+TEST(DisplayScaleTest, CaptionIconHasTheScaledSize) {
+  Program program;
+  ASSERT_TRUE(program.mainWindow());
+  const RECT rc = WindowRectOf(program.mainWindow());
+  const RECT strip = {rc.left, rc.top, rc.left + Scaled(40), rc.top + Scaled(40)};
+  RECT icon = {};
+  ASSERT_TRUE(WaitUntil([&] {
+    const Pixels p = Capture(strip);
+    icon = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    // Each row's caption colour just inside the frame, left of the icon.
+    const int inside = Scaled(2);
+    for (int y = Scaled(3); y < Scaled(30); ++y) {
+      for (int x = inside + 1; x < Scaled(25); ++x) {  // the title starts further right
+        if (ColourDistance(p.at(x, y), p.at(inside, y)) < 60) continue;
+        icon = {std::min<LONG>(icon.left, x), std::min<LONG>(icon.top, y), std::max<LONG>(icon.right, x + 1),
+                std::max<LONG>(icon.bottom, y + 1)};
+      }
+    }
+    return icon.right > icon.left;
+  })) << "no icon drawn in the caption";
+  EXPECT_LE(std::abs((icon.right - icon.left) - Scaled(16)), Scaled(2)) << icon.left << ".." << icon.right;
+  EXPECT_LE(std::abs((icon.bottom - icon.top) - Scaled(16)), Scaled(2)) << icon.top << ".." << icon.bottom;
+}
+
 // A result page's table: three coloured columns of 120, 200 and 80 pixels at 96 DPI are as wide as
 // those scaled. The view's picture is kept next to the test (result-table-<dpi>dpi.bmp).
 TEST(DisplayScaleTest, ResultTableHasScaledColumnWidths) {
@@ -287,7 +313,8 @@ TEST(DisplayScaleTest, DpiChangeRescalesAndKeepsTheScrollPosition) {
   const HWND view = program.control(kWebView1);
   ASSERT_TRUE(WaitUntil([&] { return WindowText(view).find(L"使用帮助") != std::wstring::npos; }));
   ClickWindow(view);
-  for (int i = 0; i < 5; ++i) PressKey(VK_DOWN);
+  // One key, so that the first position read that is not 0 is the final one.
+  PressKey(VK_NEXT);
   const HWND window = program.mainWindow();
   LONG position = 0;
   ASSERT_TRUE(WaitUntil([&] { return (position = AskControl(window, kWebView1, kScrollPosition)) > 0; }));
