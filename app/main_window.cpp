@@ -318,16 +318,28 @@ bool RegisterMainWindowClasses() {
 
 void BindMainWindowEvents(const MainWindowEvents& events) { State().events = events; }
 
-bool LoadMainWindow() {
-  // Made on the primary screen, at the system's DPI.
-  const int dpi = SystemDpi();
+// The window's size at `dpi`, centred on the primary screen.
+RECT CentredWindowRect(int dpi) {
   const int width = ScaleForDpi(kWindowWidth, dpi), height = ScaleForDpi(kWindowHeight, dpi);
   const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), width);
   const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), height);
-  HWND window = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClassName, L"Quorvane By Tollik", kWindowStyle, left,
-                                top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return {left, top, left + width, top + height};
+}
+
+bool LoadMainWindow() {
+  // Made on the primary screen, at the system's DPI.
+  const RECT rc = CentredWindowRect(SystemDpi());
+  HWND window = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClassName, L"Quorvane By Tollik", kWindowStyle, rc.left,
+                                rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
   if (!window) return false;
-  SetWindowIcons(window, WindowDpi(window));
+  // The primary screen's scale may have changed since the user signed in, which the system's DPI keeps.
+  const int dpi = WindowDpi(window);
+  if (dpi != SystemDpi()) {
+    const RECT at = CentredWindowRect(dpi);
+    SetWindowPos(window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetWindowIcons(window, dpi);
   if (!CreateControls(window)) {
     DestroyWindow(window);
     return false;
