@@ -214,8 +214,8 @@ class Builder {
     atLineStart_ = true;
   }
 
-  // An image with both sizes becomes a box holding its alternative text; otherwise the text stands
-  // in for it.
+  // An image is one inline item holding its alternative text (the page's text has it in the image's
+  // place); the layout sizes and draws it.
   void AddImage(int32_t node, const ElementBox& e, const Style& style, int32_t block, int32_t& lines) {
     const std::u16string* alt = doc_.Attr(node, "alt");
     auto size = [&](const char* name, int32_t styled) -> int32_t {
@@ -224,12 +224,10 @@ class Builder {
       auto l = v ? ParseAttributeLength(*v) : std::nullopt;
       return l && !l->percent ? std::min(l->value, 10000) : -1;
     };
-    int32_t width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
-    int32_t height = size("height", e.height);
-    if (width < 0 || height < 0) {
-      if (alt) AddText(*alt, style, block, lines);
-      return;
-    }
+    InlineImage image;
+    image.width = size("width", e.hasWidth && !e.width.percent ? e.width.value : -1);
+    image.height = size("height", e.height);
+    if (const auto* src = doc_.Attr(node, "src")) image.source = std::u16string(TrimSpaces(*src));
     Realize(block, lines);
     EnsureLines(block, lines);
     uint32_t start = static_cast<uint32_t>(t_.text.size());
@@ -238,11 +236,12 @@ class Builder {
         if (!IsHtmlSpace(c)) t_.text.push_back(c);
         else if (t_.text.size() > start && t_.text.back() != ' ') t_.text.push_back(' ');
       }
+      image.alt = t_.text.size() > start ? InlineImage::Alt::kText : InlineImage::Alt::kEmpty;
     }
-    uint32_t item = static_cast<uint32_t>(t_.items.size());
-    t_.images.push_back({item, width, height});
+    image.item = static_cast<uint32_t>(t_.items.size());
+    t_.images.push_back(std::move(image));
     t_.items.push_back({InlineItem::kImage, StyleIndex(style.text), start, static_cast<uint32_t>(t_.text.size())});
-    t_.boxes[lines].itemEnd = item + 1;
+    t_.boxes[lines].itemEnd = t_.images.back().item + 1;
     atLineStart_ = false;
   }
 
@@ -294,7 +293,7 @@ class Builder {
       case kTag_small: ts.font.size = static_cast<int16_t>(ClampSize(parentSize / 1.2)); break;
       case kTag_sub: case kTag_sup:
         ts.font.size = static_cast<int16_t>(ClampSize(parentSize * 0.83));
-        ts.shift = static_cast<int16_t>(tag == kTag_sup ? parentSize / 3 : -(parentSize / 5));
+        ts.shift = tag == kTag_sup ? SuperscriptShift(parentSize) : SubscriptShift(parentSize);
         break;
       case kTag_mark: ts.background = 0xFFFF00; break;
       case kTag_center: s.align = Align::kCenter; e.centred = true; break;
@@ -307,7 +306,9 @@ class Builder {
         break;
       case kTag_ul: case kTag_ol: case kTag_menu: case kTag_dir:
         if (s.listDepth == 0) verticalMargins(1);
-        e.marginLeft = 40;
+        // Lists are indented by their padding, so a page's margin-left moves them without losing it.
+        e.padding.left = 40;
+        e.edgesGiven = true;
         break;
       case kTag_hr:
         verticalMargins(0.5);
@@ -379,6 +380,24 @@ class Builder {
     level = std::clamp(level, 1, 7);
     return static_cast<int16_t>(ClampSize(kSizes[level - 1] * options_.fontSize / 16.0));
   }
+
+  // A rule is `size` pixels high (2 by default; one of 1 is its top edge alone) and drawn sunken in
+  // greys, or filled with its `color` (or a flat grey for `noshade`), as browsers draw it.
+  void ApplyRuleAttributes(int32_t node, Box& rule) {
+    rule.minHeight = 2;
+    if (const auto* v = doc_.Attr(node, "size")) {
+      if (auto l = ParseAttributeLength(*v); l && !l->percent && l->value >= 1) rule.minHeight = std::min(l->value, 1000);
+    }
+    if (const auto* v = doc_.Attr(node, "color")) {
+      if (auto c = ParseAttributeColor(*v); c && *c != kTransparent) rule.background = *c;
+    } else if (doc_.Attr(node, "noshade")) {
+      rule.background = 0x808080;
+    }
+  }
+
+  // How far browsers raise and lower text: a third and a fifth of the parent's size, and a pixel.
+  static int16_t SuperscriptShift(int parentSize) { return static_cast<int16_t>(parentSize / 3 + 1); }
+  static int16_t SubscriptShift(int parentSize) { return static_cast<int16_t>(-(parentSize / 5 + 1)); }
 
   void ApplyAlignAttribute(int32_t node, Style& s, ElementBox& e, uint16_t tag) {
     const auto* v = doc_.Attr(node, "align");
@@ -461,9 +480,9 @@ class Builder {
           e.valign = *a;
           e.hasValign = true;
         } else if (EqualsNoCase(v, "super")) {
-          ts.shift = static_cast<int16_t>(parentSize / 3);
+          ts.shift = SuperscriptShift(parentSize);
         } else if (EqualsNoCase(v, "sub")) {
-          ts.shift = static_cast<int16_t>(-(parentSize / 5));
+          ts.shift = SubscriptShift(parentSize);
         }
       } else if (p == u"list-style-type" || p == u"list-style") {
         for (std::u16string_view t : Values(v)) {
@@ -480,13 +499,26 @@ class Builder {
         if (p == u"margin-top") e.emMarginTop = 0;
         if (p == u"margin-bottom") e.emMarginBottom = 0;
       } else if (p == u"margin") {
-        if (auto l = ParseCssLength(v.substr(0, v.find(' ')), ts.font.size); l && !l->percent) {
-          int32_t m = std::clamp(l->value, 0, 1000);
-          bool single = v.find(' ') == std::u16string_view::npos;
-          e.marginTop = e.marginBottom = m;
-          e.emMarginTop = e.emMarginBottom = 0;
-          if (single) e.marginLeft = e.marginRight = m;
+        // One to four values, top right bottom left; "auto" (and a percentage) count as none.
+        std::vector<int32_t> lengths;
+        bool valid = true;
+        for (std::u16string_view part : Values(v)) {
+          if (EqualsNoCase(part, "auto")) {
+            lengths.push_back(0);
+          } else if (auto l = ParseCssLength(part, ts.font.size)) {
+            lengths.push_back(l->percent ? 0 : std::clamp(l->value, 0, 1000));
+          } else {
+            valid = false;
+          }
         }
+        if (!valid || lengths.empty() || lengths.size() > 4) continue;
+        Sides<int32_t> m;
+        SetSides(m, -1, lengths);
+        e.marginTop = m.top;
+        e.marginRight = m.right;
+        e.marginBottom = m.bottom;
+        e.marginLeft = m.left;
+        e.emMarginTop = e.emMarginBottom = 0;
       }
     }
   }
@@ -668,13 +700,13 @@ class Builder {
     return lastEdges_ = it->second;
   }
 
-  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, Color borderColor) {
+  BoxEdges EdgesOf(const ElementBox& e, const Style& s, int32_t border, const Sides<Color>& borderColor) {
     BoxEdges edges;
     edges.padding = e.padding;
     for (int side = 0; side < 4; ++side) {
       edges.border[side] = BorderWidth(e, side, border);
       edges.borderStyle[side] = StyleOfBorder(e, side);
-      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor;
+      Color c = e.borderColor[side] != kTransparent ? e.borderColor[side] : borderColor[side];
       edges.borderColor[side] = c != kTransparent ? c : s.text.color;
     }
     return edges;
@@ -683,7 +715,7 @@ class Builder {
   // `border` and `borderColor`: what a cell's table gives the sides its style leaves alone
   // (kTransparent: the text's colour); `plain`: the edges of a box whose style says nothing of them.
   void ApplyBoxProps(Box& b, const ElementBox& e, const Style& s, uint32_t plain = 0, int32_t border = 0,
-                     Color borderColor = kTransparent) {
+                     const Sides<Color>& borderColor = Sides<Color>::All(kTransparent)) {
     b.marginTop = e.marginTop;
     b.marginBottom = e.marginBottom;
     b.marginLeft = e.marginLeft;
@@ -743,6 +775,7 @@ class Builder {
       int32_t rule = NewBox(BoxKind::kRule, block);
       ApplyBoxProps(t_.boxes[rule], e, s);
       t_.boxes[rule].centred = e.centred;
+      ApplyRuleAttributes(node, t_.boxes[rule]);
       if (const auto* w = doc_.Attr(node, "width")) {
         if (auto l = ParseAttributeLength(*w)) {
           t_.boxes[rule].hasWidth = true;
@@ -866,7 +899,7 @@ class Builder {
     TableInfo info;
     int32_t cellPadding = 1;
     int32_t cellBorder = 0;
-    Color borderColor = 0x808080;
+    std::optional<Color> borderColor;  // given by the bordercolor attribute or the table's style
     if (const auto* v = doc_.Attr(node, "border")) {
       auto l = ParseAttributeLength(*v);
       info.border = l ? std::min(l->value, 100) : 1;
@@ -901,12 +934,23 @@ class Builder {
       if (cellBorder == 0 && e.collapse) cellBorder = std::min(styled, 1);
     }
     if (e.borderColor.top != kTransparent) borderColor = e.borderColor.top;
+    // Without a colour, browsers draw collapsed borders black and separate ones in two greys: the
+    // table raised, its cells sunken.
+    constexpr Color kLight = 0xA8A8A8, kDark = 0x545454;
+    const Sides<Color> frameColours = borderColor ? Sides<Color>::All(*borderColor)
+                                      : e.collapse ? Sides<Color>::All(0x000000)
+                                                   : Sides<Color>{kLight, kDark, kDark, kLight};
+    const Sides<Color> cellColours = borderColor ? Sides<Color>::All(*borderColor)
+                                     : e.collapse ? Sides<Color>::All(0x000000)
+                                                  : Sides<Color>{kDark, kLight, kLight, kDark};
     BoxEdges frame;
     frame.border = Sides<int32_t>::All(info.border);
-    frame.borderColor = Sides<Color>::All(borderColor);
+    frame.borderColor = frameColours;
     tb.edges = Intern(frame);
     tb.centred = e.centred;
-    if (e.collapse) info.spacing = 0;
+    // Collapsed borders are shared: neighbouring cells, and the outer cells and the table, overlap
+    // by the cells' border, so each line is drawn once, as wide as the wider of the two.
+    if (e.collapse) info.spacing = -std::min(cellBorder, info.border);
 
     std::vector<RowRef> rows;
     std::vector<int32_t> captions;
@@ -932,7 +976,7 @@ class Builder {
     BoxEdges cellEdges;  // of the cells whose style says nothing of theirs
     cellEdges.padding = Sides<int32_t>::All(cellPadding);
     cellEdges.border = Sides<int32_t>::All(cellBorder);
-    cellEdges.borderColor = Sides<Color>::All(borderColor);
+    cellEdges.borderColor = cellColours;
     const uint32_t plainCell = Intern(cellEdges);
     std::vector<int32_t> busyUntil;  // per column: the first row where it is free again
     int32_t rowCount = static_cast<int32_t>(rows.size());
@@ -986,7 +1030,7 @@ class Builder {
         first = false;
 
         int32_t cellBox = NewBox(BoxKind::kCell, -1);
-        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, borderColor);
+        ApplyBoxProps(t_.boxes[cellBox], ce, cs, plainCell, cellBorder, cellColours);
         Box& cb = t_.boxes[cellBox];
         cb.valign = ce.valign;
         cb.noWrap = ce.noWrap;

@@ -38,10 +38,13 @@ struct InlineItem {
   uint32_t start = 0, end = 0;  // a stretch of BoxTree::text; an image's: its alternative text
 };
 
-// An <img> with a width and a height: laid out as a box of that size (the view loads no pictures).
+// An <img>. Its item's stretch of text is its alternative text; how big it is laid out depends on
+// whether the picture arrives (see ImageState).
 struct InlineImage {
   uint32_t item = 0;  // its InlineItem
-  int32_t width = 0, height = 0;
+  int32_t width = -1, height = -1;  // as the page gives them, in pixels; -1: not given
+  enum class Alt : uint8_t { kNone, kEmpty, kText } alt = Alt::kNone;
+  std::u16string source;  // the src attribute, as written
 };
 
 enum class BoxKind : uint8_t { kBlock, kLines, kListItem, kTable, kCell, kCaption, kRule };

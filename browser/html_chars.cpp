@@ -90,8 +90,9 @@ bool CanBreakBetween(char32_t before, char32_t after) {
   if (NoBreakBefore(after) || NoBreakAfter(before)) return false;
   if (before == 0x200B) return true;
   if (IsCjk(before) || IsCjk(after)) return true;
-  // A hyphen inside a word: "keyword-research" may break after the hyphen.
-  return before == '-' && IsAsciiAlnum(after);
+  // After a hyphen inside a word ("keyword-research", "2024-12") and after a question mark inside
+  // one (an address's query: "result?keyword="), as browsers break; not after '/', '&' or '='.
+  return (before == '-' || before == '?') && IsAsciiAlnum(after);
 }
 
 }  // namespace html

@@ -19,6 +19,7 @@ class Measurer : public html::TextMeasurer {
 class NullPainter : public html::Painter {
  public:
   void Fill(const html::Rect&, html::Color) override {}
+  void DrawImage(const html::Rect& r, int32_t image) override { sink += r.w + image; }
   void DrawText(int32_t, int32_t, int32_t, html::Color, const char16_t* t, size_t n, const int32_t* a) override {
     for (size_t i = 0; i < n; ++i) sink += t[i] + a[i];
   }

@@ -61,8 +61,8 @@ int32_t ResolveLength(const Length& l, int32_t available) {
 
 class Engine {
  public:
-  Engine(const BoxTree& tree, FontCache& fonts, PageLayout& out)
-      : t_(tree), fonts_(fonts), out_(out), styleFont_(tree.styles.size(), -1),
+  Engine(const BoxTree& tree, FontCache& fonts, PageLayout& out, const std::vector<ImageState>* images)
+      : t_(tree), fonts_(fonts), out_(out), images_(images), styleFont_(tree.styles.size(), -1),
         minW_(tree.boxes.size(), -1), maxW_(tree.boxes.size(), -1) {}
 
   void Run(int32_t width) {
@@ -225,13 +225,9 @@ class Engine {
     maxW_[box] = maxOut = hi;
   }
 
-  // Tab stops every 8 columns. A column of the monospace face is half an em (its Latin letters are
-  // half as wide as its CJK ones), also where a proportional face stands in for it; in other
-  // faces it is a space.
-  int32_t TabWidth(int32_t font) {
-    const FontKey& key = fonts_.Key(font);
-    return std::max(1, 8 * (key.mono ? key.size / 2 : fonts_.Advance(font, ' ')));
-  }
+  // Tab stops every 8 columns, a column as wide as the face's space (in a monospace face, every
+  // Latin letter).
+  int32_t TabWidth(int32_t font) { return std::max(1, 8 * fonts_.Advance(font, ' ')); }
 
   void LinesIntrinsic(const Box& b, int32_t& lo, int32_t& hi) {
     int32_t line = 0, trailing = 0, segment = 0;
@@ -255,8 +251,9 @@ class Engine {
       bool wraps = st.whiteSpace == WhiteSpace::kNormal;
       if (item.kind == InlineItem::kImage) {
         if (wraps) lo = std::max(lo, std::exchange(segment, 0));
-        line += ImageOf(i).width;
-        segment += ImageOf(i).width;
+        const int32_t w = SizeOfImage(i).w;
+        line += w;
+        segment += w;
         trailing = 0;
         if (wraps) lo = std::max(lo, std::exchange(segment, 0));
         prev = 0;
@@ -327,11 +324,11 @@ class Engine {
       int32_t inner = (c.columnSpan - 1) * info.spacing;
       int64_t sumMin = inner, sumMax = inner;
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) {
-        sumMin += colMin[k];
+        sumMin += std::max(colMin[k], fixed[k]);  // a fixed column counts with its width here
         sumMax += colMax[k];
       }
-      Spread(colMin, c.column, c.columnSpan, lo - sumMin);
-      Spread(colMax, c.column, c.columnSpan, hi - sumMax);
+      SpreadSpan(colMin, fixed, c.column, c.columnSpan, lo - sumMin);
+      SpreadSpan(colMax, fixed, c.column, c.columnSpan, hi - sumMax);
       for (int32_t k = c.column; k < c.column + c.columnSpan; ++k) colMax[k] = std::max(colMax[k], colMin[k]);
     }
     return (n + 1) * info.spacing + 2 * info.border;
@@ -427,10 +424,28 @@ class Engine {
     return widths;
   }
 
-  static void Spread(std::vector<int32_t>& cols, int32_t first, int32_t count, int64_t extra) {
+  // What a spanning cell needs beyond its columns goes, as browsers give it, to the columns without a
+  // width in pixels (to the fixed ones only when all are fixed), in proportion to what they have
+  // (equally when they have nothing).
+  static void SpreadSpan(std::vector<int32_t>& cols, const std::vector<int32_t>& fixed, int32_t first, int32_t count,
+                         int64_t extra) {
     if (extra <= 0 || count <= 0) return;
-    int64_t each = extra / count, rest = extra % count;
-    for (int32_t k = 0; k < count; ++k) cols[first + k] += static_cast<int32_t>(each + (k < rest ? 1 : 0));
+    std::vector<int32_t> takers;
+    for (int32_t k = first; k < first + count; ++k)
+      if (fixed[k] == 0) takers.push_back(k);
+    if (takers.empty())
+      for (int32_t k = first; k < first + count; ++k) takers.push_back(k);
+    int64_t total = 0;
+    for (int32_t k : takers) total += cols[k];
+    int64_t given = 0;
+    for (size_t i = 0; i < takers.size(); ++i) {
+      const bool last = i + 1 == takers.size();
+      const int64_t share = last ? extra - given
+                            : total > 0 ? extra * cols[takers[i]] / total
+                                        : extra / static_cast<int64_t>(takers.size());
+      cols[takers[i]] += static_cast<int32_t>(std::min<int64_t>(share, INT32_MAX / 4));
+      given += share;
+    }
   }
 
   // ---- blocks ----
@@ -450,18 +465,30 @@ class Engine {
           Flush(y, pending);
           int32_t w = b.hasWidth ? std::min(ResolveLength(b.width, width), width) : width;
           int32_t rx = x + (b.centred ? (width - w) / 2 : 0);
-          PaintItem dark;
-          dark.kind = PaintItem::kFill;
-          dark.x = rx;
-          dark.y = y;
-          dark.w = w;
-          dark.h = 1;
-          dark.color = 0xA0A0A0;
-          AddItem(dark);
-          dark.y = y + 1;
-          dark.color = 0xE8E8E8;
-          AddItem(dark);
-          y += 2;
+          // Filled with its colour, or sunken: dark top and left edges, light bottom and right ones.
+          const int32_t h = std::max(b.minHeight, 1);
+          const auto fill = [&](int32_t fx, int32_t fy, int32_t fw, int32_t fh, Color color) {
+            PaintItem item;
+            item.kind = PaintItem::kFill;
+            item.x = fx;
+            item.y = fy;
+            item.w = fw;
+            item.h = fh;
+            item.color = color;
+            AddItem(item);
+          };
+          constexpr Color kDark = 0x9A9A9A, kLight = 0xEEEEEE;
+          if (b.background != kTransparent) {
+            fill(rx, y, w, h, b.background);
+          } else {
+            fill(rx, y, w, 1, kDark);
+            if (h > 1) fill(rx, y + h - 1, w, 1, kLight);
+            if (h > 2 && w > 0) {
+              fill(rx, y + 1, 1, h - 2, kDark);
+              fill(rx + w - 1, y + 1, 1, h - 2, kLight);
+            }
+          }
+          y += h;
           pending = b.marginBottom;
           break;
         }
@@ -612,7 +639,7 @@ class Engine {
       }
       if (item.kind == InlineItem::kImage) {  // one unit, with break opportunities on both sides
         bool wraps = t_.styles[item.style].whiteSpace == WhiteSpace::kNormal;
-        int32_t a = ImageOf(i).width;
+        int32_t a = SizeOfImage(i).w;
         if (wraps && line > 0) opp = {true, i, item.start, pieces_.size(), line};
         if (wraps && line > 0 && line + a > width) {
           breakLine();
@@ -671,6 +698,16 @@ class Engine {
     return y;
   }
 
+  bool HoldsTextOfSize(int32_t size) {
+    for (const Piece& p : pieces_) {
+      const InlineItem& item = t_.items[p.item];
+      if (item.kind != InlineItem::kText || fonts_.Key(FontOf(item.style)).size != size) continue;
+      for (uint32_t q = p.start; q < p.end; ++q)
+        if (t_.text[q] != ' ' && t_.text[q] != '\t') return true;
+    }
+    return false;
+  }
+
   int32_t TrailingSpaces() {
     int32_t w = 0;
     for (size_t k = pieces_.size(); k-- > 0;) {
@@ -695,11 +732,19 @@ class Engine {
       below = std::max(below, m.descent + (lead - lead / 2) - shift);
     };
     int32_t above = 0, below = 0;
-    extent(b.strutStyle, above, below);
+    // The block's own font sets the least height of a line only where the line holds text of that
+    // size (or nothing at all): a line of small print or a lone picture is as high as what it holds,
+    // as browsers lay out pages without a doctype.
+    if (pieces_.empty() || HoldsTextOfSize(fonts_.Key(FontOf(b.strutStyle)).size)) extent(b.strutStyle, above, below);
     if (pieces_.empty()) extent(extraStyle, above, below);
     for (const Piece& p : pieces_) {
-      if (t_.items[p.item].kind == InlineItem::kImage) above = std::max(above, ImageOf(p.item).height);  // on the baseline
-      else extent(t_.items[p.item].style, above, below);
+      if (t_.items[p.item].kind != InlineItem::kImage) {
+        extent(t_.items[p.item].style, above, below);
+        continue;
+      }
+      const ImageSize size = SizeOfImage(p.item);
+      if (size.altBeside) extent(t_.items[p.item].style, above, below);  // the icon stays within the text's height
+      else above = std::max(above, size.h);  // on the baseline
     }
     int32_t baseline = y + above;
     int32_t height = above + below;
@@ -746,27 +791,109 @@ class Engine {
     return y + height;
   }
 
-  const InlineImage& ImageOf(uint32_t item) const {
+  uint32_t ImageIndex(uint32_t item) const {
     auto it = std::lower_bound(t_.images.begin(), t_.images.end(), item,
                                [](const InlineImage& image, uint32_t i) { return image.item < i; });
-    return *it;  // every image item has its entry
+    return static_cast<uint32_t>(it - t_.images.begin());  // every image item has its entry
+  }
+  const InlineImage& ImageOf(uint32_t item) const { return t_.images[ImageIndex(item)]; }
+  ImageState StateOf(uint32_t index) const {
+    return images_ && index < images_->size() ? (*images_)[index] : ImageState{};
   }
 
-  // An image that is not shown: a box of its size, standing on the baseline, with a placeholder
-  // icon and as much of its alternative text as fits, as browsers draw a picture they do not have.
+  static constexpr int32_t kIcon = 16, kInset = 2;
+
+  struct ImageSize {
+    int32_t w = 0, h = 0;
+    bool altBeside = false;  // a missing picture without a size: its icon, then its text in the line
+  };
+  // As browsers size a picture: the page's width and height; one of them and the picture's
+  // proportions; the picture's own size. A missing one without both sizes takes its alternative
+  // text's room (nothing for alt=""), or an icon's.
+  ImageSize SizeOfImage(uint32_t item) {
+    const uint32_t index = ImageIndex(item);
+    const InlineImage& image = t_.images[index];
+    const ImageState state = StateOf(index);
+    const bool both = image.width >= 0 && image.height >= 0;
+    switch (state.kind) {
+      case ImageState::kLoaded: {
+        if (both) return {image.width, image.height};
+        const int64_t nw = std::max(state.width, 1), nh = std::max(state.height, 1);
+        if (image.width >= 0) return {image.width, static_cast<int32_t>(std::min<int64_t>(image.width * nh / nw, 10000))};
+        if (image.height >= 0) return {static_cast<int32_t>(std::min<int64_t>(image.height * nw / nh, 10000)), image.height};
+        return {std::min(state.width, 10000), std::min(state.height, 10000)};
+      }
+      case ImageState::kLoading:
+        return {std::max(image.width, 0), std::max(image.height, 0)};
+      case ImageState::kBroken:
+        break;
+    }
+    if (both) return {image.width, image.height};
+    if (image.alt == InlineImage::Alt::kEmpty) return {std::max(image.width, 0), std::max(image.height, 0)};
+    if (image.alt == InlineImage::Alt::kNone) return {kIcon + 2 * kInset, kIcon + 2 * kInset};
+    const InlineItem& it = t_.items[item];
+    const int32_t font = FontOf(it.style);
+    int32_t w = kIcon;
+    size_t units = 1;
+    for (uint32_t q = it.start; q < it.end; q += static_cast<uint32_t>(units))
+      w += LayoutAdvance(fonts_, font, CodePointAt(t_.text, q, &units));
+    return {w, kIcon, true};
+  }
+
+  // A picture: drawn when it is there (nothing while it is on its way); a missing one as browsers
+  // draw it: a box of its size (none for alt="") with a placeholder icon and as much of its
+  // alternative text as fits, or, without a size, the icon and the text in the line.
   void AddImage(const Piece& p, int32_t x, int32_t baseline) {
-    const InlineImage& image = ImageOf(p.item);
-    const int32_t w = image.width, h = image.height, y = baseline - h;
+    const uint32_t index = ImageIndex(p.item);
+    const InlineImage& image = t_.images[index];
+    const ImageSize size = SizeOfImage(p.item);
+    const int32_t w = size.w, h = size.h, y = baseline - h;
+    const ImageState::Kind kind = StateOf(index).kind;
+    if (kind == ImageState::kBroken && image.alt == InlineImage::Alt::kEmpty) return;
+    // A picture on its way has its item already: the painter draws it once it is there.
+    if (kind != ImageState::kBroken) {
+      PaintItem picture;
+      picture.kind = PaintItem::kImage;
+      picture.x = x;
+      picture.y = y;
+      picture.w = w;
+      picture.h = h;
+      picture.image = static_cast<int32_t>(index);
+      if (w > 0 && h > 0) AddItem(picture);
+      return;
+    }
     PaintItem frame;
     frame.kind = PaintItem::kFrame;
+    frame.color = 0xA0A0A0;
+    frame.frameWidth = 1;
+    const InlineItem& altItem = t_.items[p.item];
+    if (size.altBeside) {
+      frame.x = x;
+      frame.y = baseline + fonts_.Metrics(FontOf(altItem.style)).descent - kIcon;
+      frame.w = frame.h = kIcon;
+      AddItem(frame);
+      const TextStyle& st = t_.styles[altItem.style];
+      PaintItem text;
+      text.kind = PaintItem::kText;
+      text.x = x + kIcon;
+      text.y = baseline - fonts_.Metrics(FontOf(altItem.style)).ascent;
+      text.w = w - kIcon;
+      text.h = fonts_.Metrics(FontOf(altItem.style)).lineHeight;
+      text.baseline = baseline;
+      text.font = FontOf(altItem.style);
+      text.color = st.color;
+      text.start = altItem.start;
+      text.end = altItem.end;
+      text.link = st.link;
+      AddItem(text);
+      return;
+    }
     frame.x = x;
     frame.y = y;
     frame.w = w;
     frame.h = h;
     frame.color = 0xC0C0C0;
-    frame.frameWidth = 1;
     if (w > 0 && h > 0) AddItem(frame);
-    constexpr int32_t kIcon = 16, kInset = 2;
     int32_t textX = x + kInset;
     if (w >= kIcon + 2 * kInset && h >= kIcon + 2 * kInset) {
       frame.x = x + kInset;
@@ -776,7 +903,7 @@ class Engine {
       AddItem(frame);
       textX += kIcon + kInset;
     }
-    const InlineItem& item = t_.items[p.item];
+    const InlineItem& item = altItem;
     const int32_t font = FontOf(item.style);
     const FontMetrics& m = fonts_.Metrics(font);
     if (m.ascent > h - kInset) return;
@@ -928,6 +1055,7 @@ class Engine {
   const BoxTree& t_;
   FontCache& fonts_;
   PageLayout& out_;
+  const std::vector<ImageState>* images_;
   std::vector<int32_t> styleFont_;
   std::vector<int32_t> minW_, maxW_;
   std::vector<Piece> pieces_;
@@ -937,9 +1065,9 @@ class Engine {
 
 }  // namespace
 
-PageLayout LayOutPage(const BoxTree& tree, FontCache& fonts, int32_t width) {
+PageLayout LayOutPage(const BoxTree& tree, FontCache& fonts, int32_t width, const std::vector<ImageState>* images) {
   PageLayout out;
-  Engine(tree, fonts, out).Run(std::max(width, 0));
+  Engine(tree, fonts, out, images).Run(std::max(width, 0));
   out.BuildIndex();
   return out;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "browser/html_paint.h"
@@ -60,7 +61,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineBreaking, ::testing::Values(
     BreakCase{"<nobr>aaa bbb ccc</nobr>", 20, {"aaa bbb ccc"}},
     BreakCase{"<pre>aaa bbb\nccc</pre>", 10, {"aaa bbb", "ccc"}},
     BreakCase{"<b>aa</b><i>bb</i> cc", 20, {"aabb", "cc"}},
-    BreakCase{"keyword-research tool", 50, {"keyword-", "research", "tool"}}));
+    BreakCase{"keyword-research tool", 50, {"keyword-", "research", "tool"}},
+    BreakCase{"a.cn/search?kw=x&page=2", 60, {"a.cn/search?", "kw=x&page=2"}},
+    BreakCase{"aaaa/bbbb&cccc=dddd", 30, {"aaaa/bbbb&cccc=dddd"}},
+    BreakCase{"aaaa-1234-cccc", 30, {"aaaa-", "1234-", "cccc"}}));
+
+TEST_F(Layout, LineOfSmallPrintIsAsHighAsItsText) {
+  // At size 10 a line is 12 high; <small> text is smaller, and so is a line of it alone.
+  Lay("<p>aa</p><p><small>bb</small></p><p><small>cc</small> dd</p>", 500);
+  const PaintItem* bb = RunOf("bb");
+  const PaintItem* cc = RunOf("cc");
+  const PaintItem* aa = RunOf("aa");
+  ASSERT_TRUE(aa && bb && cc);
+  EXPECT_LT(bb->h, aa->h);   // small print alone: its own height
+  EXPECT_EQ(cc->h, aa->h);   // beside text of the block's size: the block's
+}
+
+TEST_F(Layout, SuperscriptsAndSubscriptsMoveAsInBrowsers) {
+  Lay("a<sup>b</sup><sub>c</sub><span style='vertical-align:super'>d</span>", 500);
+  const int32_t base = RunOf("a")->baseline;
+  EXPECT_EQ(RunOf("b")->baseline, base - (10 / 3 + 1));
+  EXPECT_EQ(RunOf("c")->baseline, base + (10 / 5 + 1));
+  EXPECT_EQ(RunOf("d")->baseline, base - (10 / 3 + 1));
+}
 
 TEST_F(Layout, EmptyLineFromBreakKeepsItsHeight) {
   Lay("a<br><br>b", 100);
@@ -136,14 +159,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableColumns, ::testing::Values(
                {0, 110, 160}},
     // Only columns with widths: they share the rest in proportion.
     ColumnCase{"<table width=200 cellspacing=0 cellpadding=0><tr><td width=30>aa<td width=70>bb</table>", {0, 60}},
+    // A spanning cell's extra width goes to the columns without a width in pixels.
+    ColumnCase{"<table cellspacing=0 cellpadding=0><tr><td colspan=3>xxxxxxxxxxxxxxxxxxxxxxxx<tr><td width=20>aa"
+               "<td>bb<td width=30>cc</table>", {0, 20, 90}},
     // Too narrow for the percentages: least widths first.
     ColumnCase{"<table width=40 cellspacing=0 cellpadding=0><tr><td width='90%'>aa<td>bbbb</table>", {0, 20}}));
 
 TEST_F(Layout, BordersFramesAndHeaderCells) {
+  // Without a colour: the table raised (light top and left, dark bottom and right), the cells sunken.
   Lay("<table border=1><tr><th>h<td>d</table>", 500);
-  int frames = 0;
-  for (const PaintItem& it : layout.items) frames += it.kind == PaintItem::kFrame;
-  EXPECT_EQ(frames, 3);  // the table and two cells
+  std::map<Color, int> sides;
+  for (const PaintItem& it : layout.items) sides[it.color] += it.kind == PaintItem::kFill;
+  EXPECT_EQ(sides[0xA8A8A8], 2 + 2 * 2);
+  EXPECT_EQ(sides[0x545454], 2 + 2 * 2);
+  // Collapsed: black, each line shared by the cells and the table.
+  Lay("<table border=1 cellspacing=5 style='border-collapse:collapse'><tr><td>h<td>d</table>", 500);
+  std::vector<const PaintItem*> frames;
+  for (const PaintItem& it : layout.items)
+    if (it.kind == PaintItem::kFrame) frames.push_back(&it);
+  ASSERT_EQ(frames.size(), 3u);  // the table and two cells
+  for (const PaintItem* f : frames) EXPECT_EQ(f->color, 0x000000u);
+  EXPECT_EQ(frames[1]->x, frames[0]->x);
+  EXPECT_EQ(frames[1]->y, frames[0]->y);
+  EXPECT_EQ(frames[2]->x, frames[1]->x + frames[1]->w - 1);
+  EXPECT_EQ(frames[2]->x + frames[2]->w, frames[0]->x + frames[0]->w);
+  // A colour of the page's: solid, on every side.
+  Lay("<table border=1 bordercolor=#999><tr><th>h<td>d</table>", 500);
+  int solid = 0;
+  for (const PaintItem& it : layout.items) solid += it.kind == PaintItem::kFrame && it.color == 0x999999;
+  EXPECT_EQ(solid, 3);
+  Lay("<table border=1><tr><th>h<td>d</table>", 500);
   const PaintItem* h = RunOf("h");
   const PaintItem* d = RunOf("d");
   ASSERT_TRUE(h && d);
@@ -243,13 +288,15 @@ TEST_F(Layout, CellAndTableHeightsStretchRowsAndValignPlacesTheContent) {
   EXPECT_EQ(layout.height, second + 100 + 8);
 }
 
-// Spaces narrower than half an em, as in a proportional face standing in for the monospace one.
+// A proportional face with spaces narrower than half an em; the monospace face's are half an em.
 class NarrowSpaces : public FixedMeasurer {
  public:
-  int Advance(const FontKey& f, char32_t cp) override { return cp == ' ' ? 2 : FixedMeasurer::Advance(f, cp); }
+  int Advance(const FontKey& f, char32_t cp) override {
+    return cp == ' ' && !f.mono ? 2 : FixedMeasurer::Advance(f, cp);
+  }
 };
 
-TEST(LayoutTabs, StopEveryEightColumnsOfTheMonospaceFace) {
+TEST(LayoutTabs, StopEveryEightSpacesOfTheFace) {
   NarrowSpaces measurer;
   FontCache fonts(measurer);
   BuildOptions o;
@@ -274,8 +321,12 @@ TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
   for (const PaintItem& it : layout.items) {
     if (it.kind == PaintItem::kFrame) frames.push_back(&it);
   }
-  // The first box, its icon, the second box (too low for an icon), the third box and its icon.
-  ASSERT_EQ(frames.size(), 5u);
+  // The first box, its icon, the second box (too low for an icon), the third box and its icon; the
+  // last picture has no height: its icon stands in the line before its text.
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(frames[5]->w, 16);
+  EXPECT_EQ(frames[5]->y + frames[5]->h, RunOf("无尺寸")->baseline + 2);  // down to the text's descent
+  EXPECT_EQ(RunOf("无尺寸")->x, frames[5]->x + 16);
   const PaintItem* you = RunOf("有");
   const PaintItem* le = RunOf("了");
   ASSERT_TRUE(you && le);
@@ -305,6 +356,47 @@ TEST_F(Layout, ImagesWithSizesAreBoxesHoldingTheirAlternativeText) {
   EXPECT_EQ(frames[3]->x, 8 + 25);
 }
 
+TEST_F(Layout, PicturesTakeTheirSizeFromThePageOrThemselves) {
+  struct Case {
+    const char* html;
+    ImageState state;
+    int32_t width, height;  // the room it takes: where the text after it starts, and its line's height
+    bool drawn;             // a picture item is painted
+    int frames;             // placeholder frames
+  };
+  const ImageState loaded{ImageState::kLoaded, 40, 20}, loading{ImageState::kLoading}, broken{};
+  const Case cases[] = {
+      {"<img src=a width=10 height=30>", loaded, 10, 30, true, 0},
+      {"<img src=a width=20>", loaded, 20, 10, true, 0},   // the picture's proportions
+      {"<img src=a height=10>", loaded, 20, 10, true, 0},
+      {"<img src=a>", loaded, 40, 20, true, 0},            // its own size
+      {"<img src=a width=10 height=30>", loading, 10, 30, true, 0},  // its room, painted once it is there
+      {"<img src=a>", loading, 0, 0, false, 0},
+      {"<img src=a width=10 height=30 alt=''>", broken, 10, 30, false, 0},  // room, nothing drawn
+      {"<img src=a alt=''>", broken, 0, 0, false, 0},
+      {"<img src=a>", broken, 20, 20, false, 2},                          // a frame and its icon
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    BuildOptions o;
+    o.fontSize = 10;
+    tree = BuildPage(U(std::string("<p>") + c.html + "x</p>"), o);
+    const std::vector<ImageState> states{c.state};
+    layout = LayOutPage(tree, fonts, 516, &states);
+    ASSERT_TRUE(RunOf("x"));
+    EXPECT_EQ(RunOf("x")->x - 8, c.width);
+    // On the baseline; below it the text's descent and half its leading (2 + 1).
+    EXPECT_EQ(RunOf("x")->h, std::max(c.height + 3, 12));
+    int drawn = 0, frames = 0;
+    for (const PaintItem& it : layout.items) {
+      drawn += it.kind == PaintItem::kImage && it.image == 0 && it.w == c.width && it.h == c.height;
+      frames += it.kind == PaintItem::kFrame;
+    }
+    EXPECT_EQ(drawn, c.drawn ? 1 : 0);
+    EXPECT_EQ(frames, c.frames);
+  }
+}
+
 TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
   Lay("<img width=300 height=10><img width=300 height=10>", 500);
   std::vector<const PaintItem*> frames;
@@ -313,7 +405,8 @@ TEST_F(Layout, ImagesWrapLikeWordsAndSetLeastWidths) {
   }
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1]->x, 8);
-  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h + 3);  // below the strut: descent 2, half the leading 1
+  // A line of pictures alone is as high as they are: they stack without a gap.
+  EXPECT_EQ(frames[1]->y, frames[0]->y + frames[0]->h);
 
   Lay("<table cellspacing=0 cellpadding=0><tr><td>a<img width=120 height=10>b<td>c</table>", 50);
   EXPECT_EQ(RunOf("c")->x, 8 + 120);
@@ -416,12 +509,21 @@ TEST_F(Layout, ListMarkersSitWhereBrowsersPutThem) {
   EXPECT_EQ(markers[0]->y, one->baseline - 8 + 4);
   EXPECT_EQ(markers[1]->x + markers[1]->w, two->x - 5);
   EXPECT_EQ(markers[1]->baseline, two->baseline);
+
+  // The indent is the list's padding: a margin of the page's own adds to it.
+  Lay("<ul style='margin-left:10px'><li>three</ul><ol style='margin:0'><li>four</ol>"
+      "<ul style='padding-left:0'><li>five</ul><ul style='margin: 5px 0 5px 20px'><li>six</ul>", 500);
+  EXPECT_EQ(RunOf("three")->x, 8 + 10 + 40);
+  EXPECT_EQ(RunOf("four")->x, 8 + 40);
+  EXPECT_EQ(RunOf("five")->x, 8);
+  EXPECT_EQ(RunOf("six")->x, 8 + 20 + 40);
 }
 
 class Rects : public Painter {
  public:
   void Fill(const Rect& r, Color) override { rects.push_back(r); }
   void DrawText(int32_t, int32_t, int32_t, Color, const char16_t*, size_t, const int32_t*) override {}
+  void DrawImage(const Rect&, int32_t) override {}
   bool Covers(int32_t x, int32_t y) const {
     for (const Rect& r : rects) {
       if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
@@ -492,6 +594,32 @@ TEST_F(Layout, RuleSpansTheWidth) {
   EXPECT_EQ(fills, 2);
 }
 
+TEST_F(Layout, RulesTakeTheirSizeAndColour) {
+  struct Case {
+    const char* html;
+    std::vector<std::tuple<int32_t, int32_t, Color>> fills;  // height, width, colour, top to bottom
+  };
+  const Case cases[] = {
+      {"<hr>", {{1, 100, 0x9A9A9A}, {1, 100, 0xEEEEEE}}},
+      {"<hr size=1 color=#ccc>", {{1, 100, 0xCCCCCC}}},
+      {"<hr size=3 color=red>", {{3, 100, 0xFF0000}}},
+      {"<hr size=4 noshade>", {{4, 100, 0x808080}}},
+      {"<hr size=1>", {{1, 100, 0x9A9A9A}}},
+      {"<hr size=4 width=50>", {{1, 50, 0x9A9A9A}, {2, 1, 0x9A9A9A}, {2, 1, 0xEEEEEE}, {1, 50, 0xEEEEEE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Lay(c.html, 100);
+    std::vector<std::tuple<int32_t, int32_t, Color>> fills;
+    std::vector<const PaintItem*> items;
+    for (const PaintItem& it : layout.items)
+      if (it.kind == PaintItem::kFill) items.push_back(&it);
+    std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->y < b->y; });
+    for (const PaintItem* it : items) fills.emplace_back(it->h, it->w, it->color);
+    EXPECT_EQ(fills, c.fills);
+  }
+}
+
 TEST_F(Layout, HitTestFindsOffsetsAndLinks) {
   Lay("aaa <a href=x>bbb</a><br>ccc", 500);
   const PaintItem* b = RunOf("bbb");
@@ -511,6 +639,8 @@ TEST_F(Layout, HitTestFindsOffsetsAndLinks) {
 class Painted : public Painter {
  public:
   void Fill(const Rect&, Color c) override { fills.push_back(c); }
+  void DrawImage(const Rect& r, int32_t image) override { images.push_back({r.x, r.y, r.w, r.h, image}); }
+  std::vector<std::array<int32_t, 5>> images;
   void DrawText(int32_t, int32_t, int32_t, Color color, const char16_t* t, size_t n, const int32_t*) override {
     texts.push_back(Utf8(std::u16string_view(t, n)));
     colors.push_back(color);

@@ -91,6 +91,9 @@ void PaintPage(const PageLayout& layout, const BoxTree& tree, FontCache& fonts, 
       case PaintItem::kFrame:
         Frame(painter, r, it.frameWidth, it.color);
         break;
+      case PaintItem::kImage:
+        painter.DrawImage(r, it.image);
+        break;
       case PaintItem::kMarker: {
         if (it.shape != ListMarker::kText) {
           MarkerShape(painter, r, it.shape, it.color);

@@ -17,6 +17,8 @@ class Painter {
   // advances (one per unit, 0 for the second half of a pair) place each character as laid out.
   virtual void DrawText(int32_t x, int32_t baseline, int32_t font, Color color, const char16_t* text,
                         size_t count, const int32_t* advances) = 0;
+  // Draws picture `image` (index of BoxTree::images) scaled into `r`.
+  virtual void DrawImage(const Rect& r, int32_t image) = 0;
 };
 
 struct Selection {

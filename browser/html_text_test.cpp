@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageTextExtraction, ::testing::Values(
     TextCase{"<table><tr><td>a<table><tr><td>b<td>c</table></table>", "a\nb\tc"},
     TextCase{"<table><tr><td><table><tr><td>b</table><td>c</table>", "b\tc"},
     TextCase{"<pre>a  b\n c\n</pre>d", "a  b\n c\nd"},
-    TextCase{"<img src=x alt='pic'> x <img src=y>", "pic x"},
+    TextCase{"<img src=x alt='pic'> x <img src=y>", "pic x "},  // the space stands between x and a picture
     TextCase{"<script>x</script><style>y</style>z<!--c--><title>t</title>", "z"},
     TextCase{"a<span style='display:none'>hidden</span>b", "ab"},
     TextCase{"<select><option>o</select>z", "z"},

@@ -12,6 +12,8 @@
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"
 #include "browser/html_paint.h"
+#include "browser/image_address.h"
+#include "browser/image_fetch.h"
 #include "browser/table_export.h"
 #include "browser/web_view_document.h"
 #include "browser/web_view_drop.h"
@@ -26,6 +28,7 @@ const wchar_t kWebViewClassName[] = L"QuorvaneWebView";
 namespace {
 
 constexpr UINT kNavigateMessage = WM_APP + 0x51;
+constexpr UINT kImageMessage = WM_APP + 0x52;  // lParam: a FetchedImage* the view takes over
 constexpr UINT_PTR kAutoScrollTimer = 1;
 constexpr int kFontSize = 14;
 enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3 };
@@ -58,7 +61,7 @@ void SetScrollBar(HWND hwnd, int bar, const SCROLLINFO& info) {
 
 class WebView final : public DocumentHost {
  public:
-  explicit WebView(HWND hwnd) : hwnd_(hwnd), cache_(fonts_) {
+  explicit WebView(HWND hwnd) : hwnd_(hwnd), cache_(fonts_), fetcher_(hwnd, kImageMessage) {
     html::FontKey base;
     base.size = kFontSize;
     lineStep_ = cache_.Metrics(cache_.Index(base)).lineHeight;
@@ -109,10 +112,18 @@ class WebView final : public DocumentHost {
       case WM_CREATE:
         Create();
         return 0;
-      case WM_DESTROY:
+      case WM_DESTROY: {
         RevokeDragDrop(hwnd_);
         if (document_) document_->Detach();
         document_.reset();
+        // Pictures already posted are the view's to free.
+        MSG pending;
+        while (PeekMessageW(&pending, hwnd_, kImageMessage, kImageMessage, PM_REMOVE))
+          delete reinterpret_cast<FetchedImage*>(pending.lParam);
+        return 0;
+      }
+      case kImageMessage:
+        ImageArrived(std::unique_ptr<FetchedImage>(reinterpret_cast<FetchedImage*>(lParam)));
         return 0;
       case kNavigateMessage:
         FinishNavigation(wParam);
@@ -212,6 +223,7 @@ class WebView final : public DocumentHost {
     options.textColor = FromColorRef(GetSysColor(COLOR_WINDOWTEXT));
     options.background = FromColorRef(GetSysColor(COLOR_WINDOW));
     page_ = html::BuildPage(document_ ? document_->source() : std::u16string(), options);
+    FetchImages();
     exported_ = ToWide(html::ExportText(page_.text));
     anchor_ = caret_ = 0;
     scrollX_ = scrollY_ = 0;
@@ -222,8 +234,42 @@ class WebView final : public DocumentHost {
 
   void Relayout() {
     layoutWidth_ = ClientSize().cx;
-    layout_ = html::LayOutPage(page_, cache_, layoutWidth_);
+    layout_ = html::LayOutPage(page_, cache_, layoutWidth_, &imageStates_);
     UpdateScrollBars();
+  }
+
+  // ---- pictures ----
+
+  // The page's pictures that can come are asked for; the page is shown at once without them.
+  void FetchImages() {
+    ++pageGeneration_;
+    imageStates_.assign(page_.images.size(), html::ImageState{});
+    pictures_.clear();
+    pictures_.resize(page_.images.size());
+    std::vector<ImageRequest> requests;
+    for (uint32_t i = 0; i < page_.images.size(); ++i) {
+      if (auto address = html::ParseImageAddress(page_.images[i].source)) {
+        imageStates_[i].kind = html::ImageState::kLoading;
+        requests.push_back({i, std::move(*address)});
+      }
+    }
+    fetcher_.Fetch(pageGeneration_, std::move(requests));
+  }
+
+  void ImageArrived(std::unique_ptr<FetchedImage> image) {
+    if (!image || image->generation != pageGeneration_ || image->index >= imageStates_.size()) return;
+    html::ImageState& state = imageStates_[image->index];
+    if (image->picture) pictures_[image->index] = MakePictureBitmap(*image->picture);
+    if (pictures_[image->index].bitmap) {
+      state = {html::ImageState::kLoaded, pictures_[image->index].width, pictures_[image->index].height};
+    } else {
+      state = {html::ImageState::kBroken};
+    }
+    // A picture that arrives in the room the page gives it only needs painting; one without a size, or
+    // one that cannot come (a placeholder instead), changes the page's layout.
+    const html::InlineImage& info = page_.images[image->index];
+    if (info.width < 0 || info.height < 0 || state.kind == html::ImageState::kBroken) Relayout();
+    InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
   void ScrollToAnchor(std::u16string_view name) {
@@ -513,7 +559,7 @@ class WebView final : public DocumentHost {
     ScopedMemoryDC dc(CreateCompatibleDC(paint.get()));
     if (!buffer_ || !dc) return;
     ScopedSelectObject bitmap(dc.get(), buffer_.get());
-    GdiPainter painter(dc.get(), fonts_, cache_, dpi_);
+    GdiPainter painter(dc.get(), fonts_, cache_, pictures_, dpi_);
     // The surface in page pixels, rounded up to cover every device pixel.
     const SIZE v = {UnscaleForDpi(c.cx, dpi_) + (dpi_ != kBaseDpi), UnscaleForDpi(c.cy, dpi_) + (dpi_ != kBaseDpi)};
     painter.Fill({0, 0, v.cx, v.cy}, layout_.background);
@@ -548,6 +594,10 @@ class WebView final : public DocumentHost {
   WPARAM navigation_ = 0;
   ScopedGdiObject buffer_;
   SIZE bufferSize_ = {};
+  ImageFetcher fetcher_;
+  uint32_t pageGeneration_ = 0;
+  std::vector<html::ImageState> imageStates_;
+  std::vector<PictureBitmap> pictures_;
 };
 
 WebView* ViewOf(HWND hwnd) {

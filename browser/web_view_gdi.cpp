@@ -1,6 +1,7 @@
 #include "browser/web_view_gdi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -70,8 +71,27 @@ int GdiFonts::Advance(const html::FontKey& key, char32_t cp) {
   return size.cx;
 }
 
-GdiPainter::GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, int dpi)
-    : dc_(dc), fonts_(fonts), cache_(cache), dpi_(dpi) {
+PictureBitmap MakePictureBitmap(const DecodedImage& picture) {
+  PictureBitmap out;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;  // rows top to bottom
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  out.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!out.bitmap || !bits) return {};
+  std::memcpy(bits, picture.pixels.data(), picture.pixels.size());
+  out.width = picture.width;
+  out.height = picture.height;
+  return out;
+}
+
+GdiPainter::GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, const std::vector<PictureBitmap>& pictures,
+                       int dpi)
+    : dc_(dc), pictures_(pictures), fonts_(fonts), cache_(cache), dpi_(dpi) {
   SetBkMode(dc_, TRANSPARENT);
   SetTextAlign(dc_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
 }
@@ -80,6 +100,18 @@ void GdiPainter::Fill(const html::Rect& r, html::Color color) {
   RECT rc = {ScaleForDpi(r.x, dpi_), ScaleForDpi(r.y, dpi_), ScaleForDpi(r.x + r.w, dpi_), ScaleForDpi(r.y + r.h, dpi_)};
   SetBkColor(dc_, ToColorRef(color));
   ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
+}
+
+void GdiPainter::DrawImage(const html::Rect& r, int32_t image) {
+  if (image < 0 || static_cast<size_t>(image) >= pictures_.size() || !pictures_[image].bitmap) return;
+  const PictureBitmap& picture = pictures_[image];
+  if (!pictureDc_) pictureDc_.reset(CreateCompatibleDC(dc_));
+  if (!pictureDc_) return;
+  ScopedSelectObject selected(pictureDc_.get(), picture.bitmap.get());
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const int left = ScaleForDpi(r.x, dpi_), top = ScaleForDpi(r.y, dpi_);
+  GdiAlphaBlend(dc_, left, top, ScaleForDpi(r.x + r.w, dpi_) - left, ScaleForDpi(r.y + r.h, dpi_) - top,
+                pictureDc_.get(), 0, 0, picture.width, picture.height, blend);
 }
 
 void GdiPainter::DrawText(int32_t x, int32_t baseline, int32_t font, html::Color color, const char16_t* text,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/html_paint.h"
+#include "browser/image_decode.h"
 #include "win32/scoped.h"
 
 inline COLORREF ToColorRef(html::Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
@@ -35,17 +36,29 @@ class GdiFonts : public html::TextMeasurer {
   HFONT selected_ = nullptr;
 };
 
+// A page's picture as a 32-bit DIB section, ready to be blended onto the page.
+struct PictureBitmap {
+  ScopedGdiObject bitmap;
+  int32_t width = 0, height = 0;
+};
+PictureBitmap MakePictureBitmap(const DecodedImage& picture);
+
 // Paints a page laid out at 96 DPI onto a surface of `dpi`: every edge and place is scaled, and the
 // text is drawn in fonts of the DPI's size (drawn, not stretched).
 class GdiPainter : public html::Painter {
  public:
-  GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, int dpi = 96);
+  // `pictures`: by index of BoxTree::images; an empty one is not drawn.
+  GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, const std::vector<PictureBitmap>& pictures,
+             int dpi = 96);
   void Fill(const html::Rect& r, html::Color color) override;
   void DrawText(int32_t x, int32_t baseline, int32_t font, html::Color color, const char16_t* text, size_t count,
                 const int32_t* advances) override;
+  void DrawImage(const html::Rect& r, int32_t image) override;
 
  private:
   HDC dc_;
+  const std::vector<PictureBitmap>& pictures_;
+  ScopedMemoryDC pictureDc_;
   GdiFonts& fonts_;
   html::FontCache& cache_;
   int dpi_;

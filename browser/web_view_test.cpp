@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "browser/web_view.h"
 #include "e2e/driver.h"
+#include "testsupport/loopback_server.h"
 
 namespace {
 
@@ -392,6 +395,161 @@ TEST_F(WebViewTest, StatisticsTablePicture) {
     Pump();
     EXPECT_TRUE(e2e::SaveWindowBitmap(view_, path));
   }
+}
+
+// ---- pictures ----
+
+// A 24-bit BMP of one colour (0xRRGGBB).
+std::string Bmp(int width, int height, uint32_t rgb) {
+  const int stride = (width * 3 + 3) & ~3;
+  const uint32_t pixels = static_cast<uint32_t>(stride * height), size = 54 + pixels;
+  std::string out(size, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, pixels);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      char* p = &out[54 + y * stride + x * 3];
+      p[0] = static_cast<char>(rgb & 0xFF);
+      p[1] = static_cast<char>((rgb >> 8) & 0xFF);
+      p[2] = static_cast<char>((rgb >> 16) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The start of a PNG whose header claims width x height (checksum right), and no picture data.
+std::string PngHeader(uint32_t width, uint32_t height) {
+  auto crc32 = [](const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+  };
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(4) + "IDAT" + "\x78\x9c";
+}
+
+// How many pixels of the view's client area have exactly this colour (0xRRGGBB).
+int CountColour(HWND view, uint32_t rgb) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  HDC screen = GetDC(view);
+  ScopedMemoryDC dc(CreateCompatibleDC(screen));
+  ScopedGdiObject bitmap(CreateCompatibleBitmap(screen, rc.right, rc.bottom));
+  int count = 0;
+  if (dc && bitmap) {
+    HBITMAP picture = static_cast<HBITMAP>(bitmap.get());
+    {
+      ScopedSelectObject selected(dc.get(), picture);
+      BitBlt(dc.get(), 0, 0, rc.right, rc.bottom, screen, 0, 0, SRCCOPY);
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = rc.right;
+    info.bmiHeader.biHeight = -rc.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels(static_cast<size_t>(rc.right) * rc.bottom);
+    if (GetDIBits(dc.get(), picture, 0, rc.bottom, pixels.data(), &info, DIB_RGB_COLORS))
+      for (uint32_t p : pixels) count += (p & 0xFFFFFF) == rgb;
+  }
+  ReleaseDC(view, screen);
+  return count;
+}
+
+class WebViewPictures : public WebViewTest {
+ protected:
+  int Count(uint32_t rgb) {
+    RedrawWindow(view_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return CountColour(view_, rgb);
+  }
+  bool WaitForCount(uint32_t rgb, int count, DWORD timeoutMs = 15000) {
+    return e2e::WaitUntil([&] { return Count(rgb) == count; }, timeoutMs);
+  }
+  std::wstring Url(const loopback::Server& server, const char* path) { return e2e::Utf16FromCp936(server.Url(path)); }
+};
+
+TEST_F(WebViewPictures, ArriveAfterTheTextInTheirPlace) {
+  std::atomic<bool> slowSent{false};
+  loopback::Server server([&](const loopback::Request& request) {
+    if (request.requestLine.find("/slow.bmp") != std::string::npos) {
+      loopback::Reply reply;
+      reply.pieces = {loopback::Piece(Bmp(40, 20, 0xFF0000), 2000, [&] { slowSent = true; })};
+      return reply;
+    }
+    if (request.requestLine.find("/blue.bmp") != std::string::npos) return loopback::Reply::WithBody(Bmp(30, 10, 0x0000FF));
+    return loopback::Reply::WithBody("", 404, "Not Found");
+  });
+  Show(L"<p>前<img src='" + Url(server, "/slow.bmp") + L"' width=40 height=20>后</p><p><img src='" +
+       Url(server, "/blue.bmp") + L"'>蓝</p>");
+  // The text is there before the slow picture.
+  EXPECT_EQ(Text(), L"前后\r\n蓝");
+  EXPECT_FALSE(slowSent);
+  EXPECT_EQ(Count(0xFF0000), 0);
+  // Each picture fills its room: the page's size, or its own.
+  EXPECT_TRUE(WaitForCount(0xFF0000, 40 * 20));
+  EXPECT_TRUE(WaitForCount(0x0000FF, 30 * 10));
+  EXPECT_EQ(server.RequestCount(), 2u);
+  EXPECT_NE(server.Requests()[0].requestLine.find("GET "), std::string::npos);
+}
+
+TEST_F(WebViewPictures, ThoseThatCannotComeShowThePlaceholder) {
+  loopback::Server server([](const loopback::Request& request) {
+    const std::string& line = request.requestLine;
+    if (line.find("/text.png") != std::string::npos) return loopback::Reply::WithBody("<html>not a picture</html>");
+    if (line.find("/huge.png") != std::string::npos) return loopback::Reply::WithBody(PngHeader(30000, 30000));
+    if (line.find("/cut.bmp") != std::string::npos) {
+      const std::string whole = Bmp(40, 40, 0xFF0000);
+      return loopback::Reply::BrokenAfter(whole.substr(0, whole.size() / 2), static_cast<int64_t>(whole.size()));
+    }
+    if (line.find("/big.bmp") != std::string::npos) return loopback::Reply::WithBody(Bmp(1300, 1100, 0xFF0000));  // over 4 MB
+    if (line.find("/hang") != std::string::npos) return loopback::Reply::HangUp();
+    return loopback::Reply::WithBody("", 404, "Not Found");
+  });
+  std::wstring page;
+  for (const char* path : {"/text.png", "/huge.png", "/cut.bmp", "/big.bmp", "/hang", "/gone.png"})
+    page += L"<img src='" + Url(server, path) + L"' width=40 height=40> ";
+  page += L"<img src='relative.png' width=40 height=40><img src='x.png' alt='' width=40 height=40>";
+  Show(page);
+  // Seven boxes framed in grey (the picture with alt="" shows nothing); none of the red.
+  EXPECT_TRUE(WaitForCount(0xC0C0C0, 7 * (4 * 40 - 4)));
+  EXPECT_EQ(Count(0xFF0000), 0);
+  EXPECT_EQ(Text(), L"      ");
+}
+
+TEST_F(WebViewPictures, OfAReplacedPageAreDropped) {
+  std::atomic<bool> lateSent{false};
+  loopback::Server server([&](const loopback::Request& request) {
+    if (request.requestLine.find("/late.bmp") != std::string::npos) {
+      loopback::Reply reply;
+      reply.pieces = {loopback::Piece(Bmp(40, 20, 0xFF0000), 1000, [&] { lateSent = true; })};
+      return reply;
+    }
+    return loopback::Reply::HangUp();
+  });
+  Show(L"<img src='" + Url(server, "/late.bmp") + L"' width=40 height=20>");
+  Show(L"<p>新页面<img src='" + Url(server, "/never.bmp") + L"' width=40 height=20>");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return lateSent.load(); }, 10000));
+  // The first page's picture arrives for the same place of the second page, and is not shown.
+  EXPECT_FALSE(WaitForCount(0xFF0000, 40 * 20, 3000));
+  EXPECT_EQ(Text(), L"新页面");
 }
 
 }  // namespace
