@@ -52,7 +52,9 @@ class Client {
   }
   // Reads until the peer closes or `deadline` passes; what arrived.
   std::string ReadUntilClosed(std::chrono::milliseconds deadline = 10s) {
-    std::string bytes;
+    // What an earlier ReadAnswer received past its answer comes first.
+    std::string bytes = std::move(pending_);
+    pending_.clear();
     closedInTime_ = false;
     const auto end = Clock::now() + deadline;
     while (Clock::now() < end) {
