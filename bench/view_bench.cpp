@@ -1,14 +1,18 @@
 // Times the web view on large result blocks: write + close (parse, build, layout) of a 1 MB and a
 // 2 MB statistics table, whose ratio shows whether the work grows linearly, and the time from
-// "close" to the first finished paint of a 100 KB block. Prints figures; asserts nothing.
+// "close" to the first finished paint of a 100 KB block; then a result page with twenty pictures
+// from a loopback server (each answered after 300 ms): its text painted against the same page
+// without pictures, and when the last picture is there. Prints figures; asserts nothing.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "browser/web_view.h"
+#include "testsupport/loopback_server.h"
 
 namespace {
 
@@ -79,6 +83,58 @@ double WriteClose(HWND view, const std::wstring& block) {
   return best;
 }
 
+// A 24-bit BMP of one colour.
+std::string Bmp(int width, int height, unsigned char blue) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string out(54 + static_cast<size_t>(stride) * height, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  out[26] = 1;
+  out[28] = 24;
+  for (size_t i = 54; i < out.size(); i += 3) out[i] = static_cast<char>(blue);
+  return out;
+}
+
+// A result block of ten rows, each with two pictures (120 x 16) when `base` is given; all of it fits the view.
+std::wstring PictureBlock(const std::wstring& base) {
+  std::wstring html = L"<div id=\"main\"><table border=1 cellspacing=0 cellpadding=2>";
+  for (int i = 0; i < 10; ++i) {
+    html += L"<tr><td>减肥方法 第" + std::to_wstring(i) + L"条</td><td align=right>" + std::to_wstring(i * 37) + L"</td>";
+    for (int k = 0; k < 2; ++k) {
+      html += L"<td>";
+      if (!base.empty()) html += L"<img src=\"" + base + std::to_wstring(2 * i + k) + L".bmp\" width=120 height=16>";
+      html += L"</td>";
+    }
+    html += L"</tr>";
+  }
+  return html + L"</table></div>";
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// How many pixels of the view show the pictures' colour (pure blue).
+int BluePixels(HWND view) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  HDC dc = GetDC(view);
+  int count = 0;
+  for (int y = 0; y < rc.bottom; y += 2)
+    for (int x = 0; x < rc.right; x += 8) count += GetPixel(dc, x, y) == RGB(0, 0, 255);
+  ReleaseDC(view, dc);
+  return count;
+}
+
 }  // namespace
 
 int main() {
@@ -114,6 +170,40 @@ int main() {
     Pump();
   }
   std::printf("close to first paint, 100 KB block: %6.1f ms\n", bestPaint);
+
+  loopback::Server server([](const loopback::Request&) {
+    loopback::Reply reply;
+    reply.pieces = {loopback::Piece(Bmp(120, 16, 255), 300)};
+    return reply;
+  });
+  const std::string url = server.Url("/p");
+  const std::wstring pictures = PictureBlock(std::wstring(url.begin(), url.end())), plain = PictureBlock(L"");
+  std::vector<double> withPictures, without, allThere;
+  for (int round = 0; round < 7; ++round) {
+    for (const std::wstring* page : {&plain, &pictures}) {
+      ComPtr<IDispatch> doc = WebViewDocument(view);
+      Call(doc.get(), L"write", page);
+      double t0 = Now();
+      Call(doc.get(), L"close", nullptr);
+      UpdateWindow(view);
+      (page == &plain ? without : withPictures).push_back(Now() - t0);
+      if (page == &pictures) {
+        // Until every picture is painted (the view repaints as each arrives).
+        // Sampled every 8th column and 2nd row: 15 x 8 of each picture.
+        while (BluePixels(view) < 20 * 15 * 8 && Now() - t0 < 20000) {
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+          Pump();
+          UpdateWindow(view);
+        }
+        allThere.push_back(Now() - t0);
+      }
+      Pump();
+    }
+  }
+  std::printf("close to first paint, page of 10 rows: %6.2f ms without pictures, %6.2f ms with 20 pictures "
+              "(ratio %.2f; medians of 7)\n", Median(without), Median(withPictures), Median(withPictures) / Median(without));
+  std::printf("every picture painted after: %6.1f ms (each answered after 300 ms, four transfers at once)\n",
+              Median(allThere));
   DestroyWindow(host);
   OleUninitialize();
   return 0;

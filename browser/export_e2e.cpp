@@ -21,7 +21,7 @@ const char kTables[] =
     "<tr><td rowspan=2>手机</td><td>1,234</td><td>说 \"好\"</td></tr>"
     "<tr><td>5</td><td>a<br>b</td></tr></table><table><tr><td>二</td></tr></table>";
 const wchar_t kExpected[] =
-    L"\uFEFF关键词,\"指数, \"\"PC\"\"\"\r\n手机,\"1,234\",\"说 \"\"好\"\"\"\r\n,5,\"a\nb\"\r\n\r\n二\r\n";
+    L"\uFEFF关键词,\"指数, \"\"PC\"\"\",\r\n手机,\"1,234\",\"说 \"\"好\"\"\"\r\n,5,\"a\nb\"\r\n\r\n二\r\n";
 
 std::string Utf8(const std::wstring& s) {
   std::string out(WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr), '\0');

@@ -68,12 +68,13 @@ bool IsNumber(std::u16string_view s) {
   return digit;
 }
 
-// Excel runs a field that starts with = + - or @ as a formula; the page comes from the network,
-// so such a field gets a leading apostrophe unless it is a plain (signed) number or a dash.
+// Excel runs a field that starts with = + - or @ as a formula (and one that starts with a tab or
+// a carriage return before such a sign, which it skips); the page comes from the network, so such a
+// field gets a leading apostrophe unless it is a plain (signed) number or a dash.
 bool RunsAsFormula(std::u16string_view s) {
   if (s.empty()) return false;
   switch (s.front()) {
-    case '=': case '@': return true;
+    case '=': case '@': case '\t': case '\r': return true;
     case '+': case '-':
       return !IsNumber(s) && s.find_first_not_of(u"-") != std::u16string_view::npos;
     default: return false;
@@ -140,26 +141,32 @@ const TableInfo* TableOf(const BoxTree& page, const Box& b) {
   return &page.tables[b.table];
 }
 
+// Every record of a table has as many fields as the table has columns: a cell that a span covers,
+// and one the row lacks, is an empty field (readers that take the first record as the header then
+// read every row right).
 void AppendTable(std::string& out, const BoxTree& page, const TableInfo& table) {
+  const size_t columns = static_cast<size_t>(std::max(table.columns, 1));
   for (int32_t caption : table.captions) {
     std::u16string text = CellText(page, caption);
     if (!text.empty()) {
       AppendField(out, text);
+      out.append(columns - 1, ',');
       out += "\r\n";
     }
   }
-  // The builder lists cells row by row, left to right. Each column a span covers before a cell gets
-  // an empty field; a row's record ends with its last cell (Excel needs no trailing empty fields).
+  // The builder lists cells row by row, left to right.
   size_t next = 0;
   for (int32_t r = 0; r < table.rows; ++r) {
-    int32_t last = -1;  // the column of the row's last field written
+    size_t written = 0;  // fields of this record so far
     for (; next < table.cells.size() && table.cells[next].row <= r; ++next) {
       const TableCell& c = table.cells[next];
-      if (c.row < r || c.column <= last) continue;
-      out.append(static_cast<size_t>(last < 0 ? c.column : c.column - last), ',');
+      const auto column = static_cast<size_t>(c.column);
+      if (c.row < r || column < written || column >= columns) continue;
+      out.append(written == 0 ? column : column - written + 1, ',');  // empty fields, then its separator
       AppendField(out, CellText(page, c.box));
-      last = c.column;
+      written = column + 1;
     }
+    out.append(written == 0 ? columns - 1 : columns - written, ',');
     out += "\r\n";
   }
 }

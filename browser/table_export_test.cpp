@@ -42,14 +42,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvExport, ::testing::Values(
             "a,,b\r\nc,d,e\r\n"},
     CsvCase{"<table><tr><td rowspan=2>a</td><td>b</td><td rowspan=3>x</td></tr><tr><td>c</td></tr>"
             "<tr><td>d</td><td>e</td></tr></table>",
-            "a,b,x\r\n,c\r\nd,e\r\n"},
+            "a,b,x\r\n,c,\r\nd,e,\r\n"},
     CsvCase{"<table><tr><td rowspan=2 colspan=2>a</td></tr><tr></tr><tr><td></td><td>z</td></tr></table>",
-            "a\r\n\r\n,z\r\n"},
-    // Empty cells keep their place; a row ends with its last cell.
+            "a,\r\n,\r\n,z\r\n"},
+    // Empty cells keep their place; every record has as many fields as the widest row, so a header
+    // spanning the last columns, or a short row, does not shift what readers take for columns.
     CsvCase{"<table><tr><td></td><td>b</td><td></td></tr></table>", ",b,\r\n"},
+    CsvCase{"<table><tr><th>关键词</th><th colspan=2>指数</th></tr><tr><td>a</td><td>1</td><td>2</td></tr>"
+            "<tr><td>b</td></tr></table>",
+            "关键词,指数,\r\na,1,2\r\nb,,\r\n"},
     // Two tables: an empty record between them; a caption is a record of its own.
     CsvCase{"<table><caption>表一</caption><tr><td>1</td></tr></table><p>between</p><table><tr><td>2</td></tr></table>",
             "表一\r\n1\r\n\r\n2\r\n"},
+    CsvCase{"<table><caption>表二</caption><tr><td>1</td><td>2</td></tr></table>", "表二,\r\n1,2\r\n"},
     // A nested table: the outer cell holds its text as copied, then it follows as a table of its own.
     CsvCase{"<table><tr><td>out<table><tr><td>i1</td><td>i2</td></tr></table></td><td>z</td></tr></table>",
             "\"out\ni1\ti2\",z\r\n\r\ni1,i2\r\n"},
@@ -58,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvExport, ::testing::Values(
     // Text Excel would run as a formula gets an apostrophe; numbers and dashes stay as they are.
     CsvCase{"<table><tr><td>=HYPERLINK(\"x\")</td><td>@SUM(A1)</td><td>+cmd|' /C calc'!A0</td><td>-2+3</td></tr>"
             "<tr><td>-12.5%</td><td>+1,234</td><td>-</td><td>--</td><td>-</td></tr></table>",
-            "\"'=HYPERLINK(\"\"x\"\")\",'@SUM(A1),'+cmd|' /C calc'!A0,'-2+3\r\n-12.5%,\"+1,234\",-,--,-\r\n"},
+            "\"'=HYPERLINK(\"\"x\"\")\",'@SUM(A1),'+cmd|' /C calc'!A0,'-2+3,\r\n-12.5%,\"+1,234\",-,--,-\r\n"},
+    // A tab before the sign hides it from the check but not from Excel.
+    CsvCase{"<table><tr><td><pre>\t=1+1</pre></td></tr></table>", "'\t=1+1\r\n"},
     // Characters outside the BMP, and a lone surrogate, as UTF-8.
     CsvCase{"<table><tr><td>&#x1F600;</td><td>&#xD800;</td></tr></table>", "\xF0\x9F\x98\x80,\xEF\xBF\xBD\r\n"}));
 
@@ -74,8 +81,9 @@ TEST(CsvExport, DeepAndWideTablesStayBounded) {
   deep += "x";
   std::string csv = Csv(deep);
   EXPECT_EQ(csv.substr(0, kBom.size() + 3), kBom + "x\r\n");
-  // A huge colspan costs only the fields up to the row's last cell.
-  EXPECT_EQ(Csv("<table><tr><td colspan=100000>a</td></tr><tr><td rowspan=100000>b</td></tr></table>"), kBom + "a\r\nb\r\n");
+  // A huge colspan counts as the thousand columns a table can have.
+  EXPECT_EQ(Csv("<table><tr><td colspan=100000>a</td></tr><tr><td rowspan=100000>b</td></tr></table>"),
+            kBom + "a" + std::string(999, ',') + "\r\nb" + std::string(999, ',') + "\r\n");
 }
 
 }  // namespace

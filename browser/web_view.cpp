@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -240,20 +241,21 @@ class WebView final : public DocumentHost {
 
   // ---- pictures ----
 
-  // The page's pictures that can come are asked for; the page is shown at once without them.
+  // The page's pictures that can come are asked for once the page is painted without them.
   void FetchImages() {
     ++pageGeneration_;
     imageStates_.assign(page_.images.size(), html::ImageState{});
     pictures_.clear();
     pictures_.resize(page_.images.size());
-    std::vector<ImageRequest> requests;
+    pendingImages_.clear();
     for (uint32_t i = 0; i < page_.images.size(); ++i) {
       if (auto address = html::ParseImageAddress(page_.images[i].source)) {
         imageStates_[i].kind = html::ImageState::kLoading;
-        requests.push_back({i, std::move(*address)});
+        pendingImages_.push_back({i, std::move(*address)});
       }
     }
-    fetcher_.Fetch(pageGeneration_, std::move(requests));
+    // Transfers of an earlier page stop at once.
+    fetcher_.Fetch(pageGeneration_, {});
   }
 
   void ImageArrived(std::unique_ptr<FetchedImage> image) {
@@ -571,6 +573,8 @@ class WebView final : public DocumentHost {
     sel.color = FromColorRef(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
     html::PaintPage(layout_, page_, cache_, painter, {scrollX_, scrollY_, v.cx, v.cy}, -scrollX_, -scrollY_, sel);
     BitBlt(paint.get(), 0, 0, c.cx, c.cy, dc.get(), 0, 0, SRCCOPY);
+    // The page's text is on the screen: now its pictures may take the processor.
+    if (!pendingImages_.empty()) fetcher_.Fetch(pageGeneration_, std::exchange(pendingImages_, {}));
   }
 
   HWND hwnd_;
@@ -597,6 +601,7 @@ class WebView final : public DocumentHost {
   ImageFetcher fetcher_;
   uint32_t pageGeneration_ = 0;
   std::vector<html::ImageState> imageStates_;
+  std::vector<ImageRequest> pendingImages_;  // asked for after the page's next paint
   std::vector<PictureBitmap> pictures_;
 };
 
