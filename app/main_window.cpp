@@ -9,6 +9,8 @@
 #include "app/test_trace.h"
 #include "app/window_geometry.h"
 #include "browser/web_view.h"
+#include "win32/dpi.h"
+#include "win32/dpi_scale.h"
 #include "win32/scoped.h"
 
 const wchar_t kMainWindowClassName[] = L"QuorvaneMainWindow";
@@ -16,6 +18,7 @@ const wchar_t kMainWindowClassName[] = L"QuorvaneMainWindow";
 namespace {
 
 const wchar_t kLabelClassName[] = L"QuorvaneLabel";
+// Sizes and places are given at 96 DPI and scaled to the window's DPI.
 constexpr int kWindowWidth = 805;
 constexpr int kWindowHeight = 430;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -48,6 +51,9 @@ struct MainWindowState {
   HWND window = nullptr;
   HWND lastFocus = nullptr;
   int32_t queryButtonDisabled = 0;
+  // The controls' font at the window's DPI; null at 96 DPI, where the stock font serves.
+  ScopedGdiObject font;
+  ScopedIcon smallIcon, bigIcon;
 };
 
 MainWindowState& State() {
@@ -145,22 +151,90 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+DpiBox ControlBox(const ControlDefinition& c, int dpi) {
+  return ScaleBoxForDpi({c.left, c.top, c.width, c.height}, dpi);
+}
+
+// The stock GUI font is made for the system's DPI (so at 96 DPI nothing changes); a window on a
+// screen of another DPI gets a font of its face, its height scaled. Null: the stock font serves.
+ScopedGdiObject ScaledControlFont(int dpi) {
+  LOGFONTW lf = {};
+  if (dpi == SystemDpi() || !GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf)) return {};
+  lf.lfHeight = FontHeightForDpi(lf.lfHeight, SystemDpi(), dpi);
+  lf.lfWidth = 0;
+  return ScopedGdiObject(CreateFontIndirectW(&lf));
+}
+
+// Gives the controls the font for the DPI; the font they had before is deleted once none holds it.
+void SetControlFonts(HWND window, int dpi, bool redraw) {
+  ScopedGdiObject scaled = ScaledControlFont(dpi);
+  const HGDIOBJ font = scaled ? scaled.get() : GetStockObject(DEFAULT_GUI_FONT);
+  for (const ControlDefinition& c : kControls) {
+    if (const HWND control = GetDlgItem(window, c.id)) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+    }
+  }
+  State().font = std::move(scaled);
+}
+
+HICON LoadIconOfSize(int size) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"DEFAULT_ICON", IMAGE_ICON, size, size, 0));
+}
+
+// The frames of the multi-size icon that suit the DPI: 16 and 32 pixels at 96 DPI, 24 and 48 at 144.
+void SetWindowIcons(HWND window, int dpi) {
+  MainWindowState& state = State();
+  ScopedIcon small(LoadIconOfSize(ScaleForDpi(16, dpi))), big(LoadIconOfSize(ScaleForDpi(32, dpi)));
+  if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  if (big) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  // The window holds the new icons now; the old ones can go.
+  if (small) state.smallIcon = std::move(small);
+  if (big) state.bigIcon = std::move(big);
+}
+
+// Places the controls and gives them their font for the window's DPI.
+void ScaleControls(HWND window, int dpi) {
+  for (const ControlDefinition& c : kControls) {
+    if (const HWND control = GetDlgItem(window, c.id)) {
+      const DpiBox box = ControlBox(c, dpi);
+      SetWindowPos(control, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  SetControlFonts(window, dpi, true);
+}
+
+// Moving to a screen of another scale: the window takes the rectangle Windows suggests, the controls
+// their places and fonts, and the view lays its page out again at the new DPI.
+void OnDpiChanged(HWND window, int dpi, const RECT& suggested) {
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ScaleControls(window, dpi);
+  SetWindowIcons(window, dpi);
+  // Windows tells child windows itself only for per-monitor v2 (and then without the DPI); the view
+  // takes the DPI from here, once.
+  if (const HWND view = GetDlgItem(window, kWebView1)) {
+    SendMessageW(view, WM_DPICHANGED_AFTERPARENT, static_cast<WPARAM>(dpi), 0);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 bool CreateControls(HWND window) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const int dpi = WindowDpi(window);
   HWND previous = HWND_TOP;
   for (const ControlDefinition& c : kControls) {
-    HWND control = CreateWindowExW(c.exStyle, c.className, c.text, WS_CHILD | c.style, c.left, c.top, c.width,
-                                   c.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+    const DpiBox box = ControlBox(c, dpi);
+    HWND control = CreateWindowExW(c.exStyle, c.className, c.text, WS_CHILD | c.style, box.left, box.top, box.width,
+                                   box.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                    instance, nullptr);
     if (!control) return false;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     // The edit box has no limit of its own: 0 sets the system's maximum instead of the default 30 000.
     if (c.id == kEditBox1) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = control;
     TestTraceTimeLater("start-up: control " + std::to_string(c.id) + " created");
   }
+  SetControlFonts(window, dpi, false);
   for (const ControlDefinition& c : kControls) ShowWindow(GetDlgItem(window, c.id), SW_SHOWNA);
   return true;
 }
@@ -197,6 +271,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_COPYDATA:
       return HandleTestHook(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_DPICHANGED:
+      OnDpiChanged(hwnd, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_DESTROY:
       state.window = nullptr;
       state.lastFocus = nullptr;
@@ -242,14 +319,29 @@ bool RegisterMainWindowClasses() {
 
 void BindMainWindowEvents(const MainWindowEvents& events) { State().events = events; }
 
+// The window's size at `dpi`, centred on the primary screen.
+RECT CentredWindowRect(int dpi) {
+  const int width = ScaleForDpi(kWindowWidth, dpi), height = ScaleForDpi(kWindowHeight, dpi);
+  const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), width);
+  const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), height);
+  return {left, top, left + width, top + height};
+}
+
 bool LoadMainWindow() {
-  const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kWindowWidth);
-  const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kWindowHeight);
-  HWND window = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClassName, L"Quorvane By Tollik", kWindowStyle, left,
-                                top, kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                nullptr);
+  // Made on the primary screen, at the system's DPI.
+  const RECT rc = CentredWindowRect(SystemDpi());
+  HWND window = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClassName, L"Quorvane By Tollik", kWindowStyle, rc.left,
+                                rc.top, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
   if (!window) return false;
   TestTraceTimeLater("start-up: main window created");
+  // The primary screen's scale may have changed since the user signed in, which the system's DPI keeps.
+  const int dpi = WindowDpi(window);
+  if (dpi != SystemDpi()) {
+    const RECT at = CentredWindowRect(dpi);
+    SetWindowPos(window, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetWindowIcons(window, dpi);
   if (!CreateControls(window)) {
     DestroyWindow(window);
     return false;

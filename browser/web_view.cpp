@@ -21,6 +21,8 @@
 #include "browser/web_view_export.h"
 #include "browser/web_view_gdi.h"
 #include "browser/web_view_loader.h"
+#include "win32/dpi.h"
+#include "win32/dpi_scale.h"
 
 const wchar_t kWebViewClassName[] = L"QuorvaneWebView";
 
@@ -75,6 +77,7 @@ class WebView final : public DocumentHost {
   }
 
   void Create() {
+    dpi_ = WindowDpi(hwnd_);
     // The settings, in order. No border: the frame styles go.
     LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
     LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
@@ -133,6 +136,10 @@ class WebView final : public DocumentHost {
         return 0;
       case WM_SIZE:
         OnSize();
+        return 0;
+      case WM_DPICHANGED_AFTERPARENT:
+        // Windows sends no DPI; the main window sends the one it moved to.
+        OnDpiChanged(wParam ? static_cast<int>(wParam) : WindowDpi(hwnd_));
         return 0;
       case WM_ERASEBKGND:
         return 1;
@@ -241,9 +248,7 @@ class WebView final : public DocumentHost {
   }
 
   void Relayout() {
-    RECT rc;
-    GetClientRect(hwnd_, &rc);
-    layoutWidth_ = rc.right;
+    layoutWidth_ = ClientSize().cx;
     layout_ = html::LayOutPage(page_, cache_, layoutWidth_, &imageStates_);
     UpdateScrollBars();
   }
@@ -295,11 +300,17 @@ class WebView final : public DocumentHost {
 
   // ---- scrolling ----
 
-  SIZE ClientSize() const {
+  // Pages are laid out and scrolled in pixels of 96 DPI; the window's pixels are the DPI's.
+  SIZE DeviceClientSize() const {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     return {rc.right, rc.bottom};
   }
+  SIZE ClientSize() const {
+    const SIZE c = DeviceClientSize();
+    return {UnscaleForDpi(c.cx, dpi_), UnscaleForDpi(c.cy, dpi_)};
+  }
+  int ToLayout(int devicePixels) const { return UnscaleForDpi(devicePixels, dpi_); }
 
   void UpdateScrollBars() {
     if (updatingBars_) return;
@@ -341,6 +352,14 @@ class WebView final : public DocumentHost {
     SIZE c = ClientSize();
     if (c.cx != layoutWidth_) Relayout(); else UpdateScrollBars();
     InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
+  // The parent moved to a screen of another DPI and has resized the view: the page is drawn at the
+  // new DPI from the same layout, at the same scroll position (both in 96-DPI pixels).
+  void OnDpiChanged(int dpi) {
+    if (dpi == dpi_ || dpi <= 0) return;
+    dpi_ = dpi;
+    OnSize();
   }
 
   void OnScroll(int bar, WORD code) {
@@ -400,7 +419,9 @@ class WebView final : public DocumentHost {
 
   // ---- selection ----
 
-  html::Hit HitAt(int x, int y) { return html::HitTest(layout_, page_, cache_, x + scrollX_, y + scrollY_); }
+  html::Hit HitAt(int x, int y) {
+    return html::HitTest(layout_, page_, cache_, ToLayout(x) + scrollX_, ToLayout(y) + scrollY_);
+  }
 
   void OnButtonDown(int x, int y, bool shift) {
     SetFocus(hwnd_);
@@ -432,14 +453,14 @@ class WebView final : public DocumentHost {
     uint32_t before = caret_;
     caret_ = HitAt(x, y).offset;
     if (caret_ != before) InvalidateRect(hwnd_, nullptr, FALSE);
-    SIZE c = ClientSize();
+    SIZE c = DeviceClientSize();
     bool outside = y < 0 || y >= c.cy;
     if (outside) SetTimer(hwnd_, kAutoScrollTimer, 50, nullptr); else KillTimer(hwnd_, kAutoScrollTimer);
   }
 
   void OnAutoScroll() {
     if (!selecting_) return;
-    SIZE c = ClientSize();
+    SIZE c = DeviceClientSize();
     if (lastMouse_.y < 0) ScrollTo(scrollX_, scrollY_ - lineStep_);
     else if (lastMouse_.y >= c.cy) ScrollTo(scrollX_, scrollY_ + lineStep_);
     caret_ = HitAt(lastMouse_.x, lastMouse_.y).offset;
@@ -545,7 +566,7 @@ class WebView final : public DocumentHost {
 
   void Paint() {
     ScopedPaint paint(hwnd_);
-    SIZE c = ClientSize();
+    SIZE c = DeviceClientSize();
     if (c.cx <= 0 || c.cy <= 0) return;
     if (!buffer_ || bufferSize_.cx < c.cx || bufferSize_.cy < c.cy) {
       buffer_.reset(CreateCompatibleBitmap(paint.get(), c.cx, c.cy));
@@ -554,15 +575,17 @@ class WebView final : public DocumentHost {
     ScopedMemoryDC dc(CreateCompatibleDC(paint.get()));
     if (!buffer_ || !dc) return;
     ScopedSelectObject bitmap(dc.get(), buffer_.get());
-    GdiPainter painter(dc.get(), fonts_, cache_, pictures_);
-    painter.Fill({0, 0, c.cx, c.cy}, layout_.background);
+    GdiPainter painter(dc.get(), fonts_, cache_, pictures_, dpi_);
+    // The surface in page pixels, rounded up to cover every device pixel.
+    const SIZE v = {UnscaleForDpi(c.cx, dpi_) + (dpi_ != kBaseDpi), UnscaleForDpi(c.cy, dpi_) + (dpi_ != kBaseDpi)};
+    painter.Fill({0, 0, v.cx, v.cy}, layout_.background);
     html::Selection sel;
     sel.start = SelectionStart();
     sel.end = SelectionEnd();
     bool focused = GetFocus() == hwnd_;
     sel.background = FromColorRef(GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     sel.color = FromColorRef(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-    html::PaintPage(layout_, page_, cache_, painter, {scrollX_, scrollY_, c.cx, c.cy}, -scrollX_, -scrollY_, sel);
+    html::PaintPage(layout_, page_, cache_, painter, {scrollX_, scrollY_, v.cx, v.cy}, -scrollX_, -scrollY_, sel);
     BitBlt(paint.get(), 0, 0, c.cx, c.cy, dc.get(), 0, 0, SRCCOPY);
     // The page's text is on the screen: now its pictures may take the processor.
     if (!pendingImages_.empty()) fetcher_.Fetch(pageGeneration_, std::exchange(pendingImages_, {}));
@@ -577,6 +600,7 @@ class WebView final : public DocumentHost {
   std::wstring exported_;
   int layoutWidth_ = 0;
   int scrollX_ = 0, scrollY_ = 0;
+  int dpi_ = kBaseDpi;
   int lineStep_ = 16;
   int wheelRest_ = 0;
   bool updatingBars_ = false;

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "win32/dpi_scale.h"
+
 static_assert(std::is_same_v<int32_t, INT>, "advances go to ExtTextOutW as they are");
 
 GdiFonts::GdiFonts() : dc_(CreateCompatibleDC(nullptr)) {
@@ -14,11 +16,13 @@ GdiFonts::GdiFonts() : dc_(CreateCompatibleDC(nullptr)) {
   monoFace_ = L"NSimSun";
 }
 
-HFONT GdiFonts::Font(const html::FontKey& key) {
-  auto it = fonts_.find(key);
+HFONT GdiFonts::Font(const html::FontKey& key) { return Font(key, kBaseDpi); }
+
+HFONT GdiFonts::Font(const html::FontKey& key, int dpi) {
+  auto it = fonts_.find({dpi, key});
   if (it != fonts_.end()) return static_cast<HFONT>(it->second.get());
   LOGFONTW lf = {};
-  lf.lfHeight = -key.size;
+  lf.lfHeight = -ScaleForDpi(key.size, dpi);
   lf.lfWeight = key.bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = key.italic;
   lf.lfUnderline = key.underline;
@@ -28,7 +32,7 @@ HFONT GdiFonts::Font(const html::FontKey& key) {
   lstrcpynW(lf.lfFaceName, key.mono ? monoFace_.c_str() : face_.c_str(), LF_FACESIZE);
   HFONT font = CreateFontIndirectW(&lf);
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));  // stock: never deleted below
-  else fonts_.emplace(key, ScopedGdiObject(font));
+  else fonts_.emplace(std::make_pair(dpi, key), ScopedGdiObject(font));
   return font;
 }
 
@@ -85,14 +89,15 @@ PictureBitmap MakePictureBitmap(const DecodedImage& picture) {
   return out;
 }
 
-GdiPainter::GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, const std::vector<PictureBitmap>& pictures)
-    : dc_(dc), pictures_(pictures), fonts_(fonts), cache_(cache) {
+GdiPainter::GdiPainter(HDC dc, GdiFonts& fonts, html::FontCache& cache, const std::vector<PictureBitmap>& pictures,
+                       int dpi)
+    : dc_(dc), pictures_(pictures), fonts_(fonts), cache_(cache), dpi_(dpi) {
   SetBkMode(dc_, TRANSPARENT);
   SetTextAlign(dc_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
 }
 
 void GdiPainter::Fill(const html::Rect& r, html::Color color) {
-  RECT rc = {r.x, r.y, r.x + r.w, r.y + r.h};
+  RECT rc = {ScaleForDpi(r.x, dpi_), ScaleForDpi(r.y, dpi_), ScaleForDpi(r.x + r.w, dpi_), ScaleForDpi(r.y + r.h, dpi_)};
   SetBkColor(dc_, ToColorRef(color));
   ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
 }
@@ -104,16 +109,26 @@ void GdiPainter::DrawImage(const html::Rect& r, int32_t image) {
   if (!pictureDc_) return;
   ScopedSelectObject selected(pictureDc_.get(), picture.bitmap.get());
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc_, r.x, r.y, r.w, r.h, pictureDc_.get(), 0, 0, picture.width, picture.height, blend);
+  const int left = ScaleForDpi(r.x, dpi_), top = ScaleForDpi(r.y, dpi_);
+  GdiAlphaBlend(dc_, left, top, ScaleForDpi(r.x + r.w, dpi_) - left, ScaleForDpi(r.y + r.h, dpi_) - top,
+                pictureDc_.get(), 0, 0, picture.width, picture.height, blend);
 }
 
 void GdiPainter::DrawText(int32_t x, int32_t baseline, int32_t font, html::Color color, const char16_t* text,
                           size_t count, const int32_t* advances) {
-  HFONT f = fonts_.Font(cache_.Key(font));
+  HFONT f = fonts_.Font(cache_.Key(font), dpi_);
   if (f != selected_) {
     SelectObject(dc_, f);
     selected_ = f;
   }
   SetTextColor(dc_, ToColorRef(color));
+  if (dpi_ != kBaseDpi && advances) {
+    scaledAdvances_.resize(count);
+    x = ScaleSpansForDpi(x, advances, static_cast<int>(count), dpi_, scaledAdvances_.data());
+    advances = scaledAdvances_.data();
+  } else {
+    x = ScaleForDpi(x, dpi_);
+  }
+  baseline = ScaleForDpi(baseline, dpi_);
   ExtTextOutW(dc_, x, baseline, 0, nullptr, reinterpret_cast<const wchar_t*>(text), static_cast<UINT>(count), advances);
 }

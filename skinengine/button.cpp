@@ -6,6 +6,8 @@
 #include "skinengine/engine.h"
 #include "skinengine/gdi.h"
 #include "skinengine/window_skin.h"
+#include "win32/dpi.h"
+#include "win32/dpi_scale.h"
 
 using engine::SkinColour;
 using skin::Colour;
@@ -81,22 +83,26 @@ void DrawButton(HWND hwnd, HDC target, const ButtonState& state) {
   const bool focused = GetFocus() == hwnd;
   const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   const Look look = LookOf(disabled, pressed, state.hot);
-  const int radius = engine::SkinMetric(skin::Metric::ButtonRadius);
+  // The skin's lengths are given at 96 DPI.
+  const int dpi = WindowDpi(hwnd);
+  const int radius = ScaleForDpi(engine::SkinMetric(skin::Metric::ButtonRadius), dpi);
+  const int line = ScaleForDpi(1, dpi);
 
   FillSolid(dc, rc, SkinColour(Colour::WindowBackground));
   const COLORREF ring = SkinColour(Colour::FocusRing);
   const bool ringed = !disabled && !pressed && (focused || isDefault);
   FillRounded(dc, rc, radius, look.top, look.bottom, ringed ? ring : look.border);
   if (focused && !disabled && !pressed) {
-    const RECT inner = {rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
-    ScopedGdiObject pen(CreatePen(PS_SOLID, 1, MixColours(ring, look.top, 45)));
+    const RECT inner = {rc.left + line, rc.top + line, rc.right - line, rc.bottom - line};
+    ScopedGdiObject pen(CreatePen(PS_SOLID, line, MixColours(ring, look.top, 45)));
     ScopedSelectObject selectPen(dc, pen.get());
     ScopedSelectObject selectBrush(dc, GetStockObject(NULL_BRUSH));
     const int d = radius > 1 ? (radius - 1) * 2 : 0;
     RoundRect(dc, inner.left, inner.top, inner.right, inner.bottom, d, d);
   }
-  RECT textBox = {rc.left + 3, rc.top + 2, rc.right - 3, rc.bottom - 2};
-  if (pressed) OffsetRect(&textBox, 1, 1);
+  const int insetX = ScaleForDpi(3, dpi), insetY = ScaleForDpi(2, dpi);
+  RECT textBox = {rc.left + insetX, rc.top + insetY, rc.right - insetX, rc.bottom - insetY};
+  if (pressed) OffsetRect(&textBox, line, line);
   DrawText(hwnd, dc, textBox, style, look.text);
   canvas.CopyTo(target);
 }

@@ -7,6 +7,8 @@
 #include "skinengine/engine.h"
 #include "skinengine/gdi.h"
 #include "skinengine/window_skin.h"
+#include "win32/dpi.h"
+#include "win32/dpi_scale.h"
 
 using engine::SkinColour;
 using engine::SkinMetric;
@@ -34,6 +36,7 @@ skin::FrameFlags FlagsOf(HWND hwnd) {
   flags.icon = flags.closeBox && !(exStyle & WS_EX_DLGMODALFRAME) && WindowIcon(hwnd);
   flags.resizable = style & WS_THICKFRAME;
   flags.iconic = IsIconic(hwnd);
+  flags.dpi = WindowDpi(hwnd);
   return flags;
 }
 
@@ -105,11 +108,18 @@ std::wstring WindowTextOf(HWND hwnd) {
   return text;
 }
 
-void DrawTitle(HDC dc, HWND hwnd, const skin::Box& box, COLORREF colour) {
-  if (box.empty()) return;
+// The caption font at the window's DPI; the system's is made for the system's DPI.
+NONCLIENTMETRICSW NonClientMetrics(int dpi) {
   NONCLIENTMETRICSW metrics = {};
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  metrics.lfCaptionFont.lfHeight = FontHeightForDpi(metrics.lfCaptionFont.lfHeight, SystemDpi(), dpi);
+  return metrics;
+}
+
+void DrawTitle(HDC dc, HWND hwnd, const skin::Box& box, COLORREF colour, int dpi) {
+  if (box.empty()) return;
+  NONCLIENTMETRICSW metrics = NonClientMetrics(dpi);
   metrics.lfCaptionFont.lfWeight = SkinMetric(Metric::TitleBold) ? FW_BOLD : FW_NORMAL;
   ScopedGdiObject font(CreateFontIndirectW(&metrics.lfCaptionFont));
   ScopedSelectObject selectFont(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
@@ -123,7 +133,7 @@ void DrawTitle(HDC dc, HWND hwnd, const skin::Box& box, COLORREF colour) {
 }
 
 void DrawCaptionButton(HDC dc, const skin::Box& box, FrameHit part, const FrameState& state, Glyph glyph,
-                       COLORREF glyphColour) {
+                       COLORREF glyphColour, int dpi) {
   if (box.empty()) return;
   const bool close = part == FrameHit::Close;
   const bool pressed = state.pressed == part && state.hot == part;
@@ -131,12 +141,12 @@ void DrawCaptionButton(HDC dc, const skin::Box& box, FrameHit part, const FrameS
   if (pressed || hot) {
     const COLORREF fill = close ? SkinColour(pressed ? Colour::CloseButtonPressed : Colour::CloseButtonHot)
                                 : SkinColour(pressed ? Colour::CaptionButtonPressed : Colour::CaptionButtonHot);
-    FillRounded(dc, ToRect(box), SkinMetric(Metric::CaptionButtonRadius), fill, fill, fill);
+    FillRounded(dc, ToRect(box), ScaleForDpi(SkinMetric(Metric::CaptionButtonRadius), dpi), fill, fill, fill);
     if (close) glyphColour = SkinColour(Colour::CloseGlyphHot);
   }
   RECT glyphBox = ToRect(box);
-  if (pressed) OffsetRect(&glyphBox, 0, 1);
-  DrawGlyph(dc, glyphBox, glyph, glyphColour);
+  if (pressed) OffsetRect(&glyphBox, 0, ScaleForDpi(1, dpi));
+  DrawGlyph(dc, glyphBox, glyph, glyphColour, dpi);
 }
 
 void PaintFrame(HWND hwnd, const FrameState& state) {
@@ -148,6 +158,8 @@ void PaintFrame(HWND hwnd, const FrameState& state) {
   if (!canvas.valid()) return;
   const HDC dc = canvas.dc();
   const skin::FrameLayout& l = m.layout;
+  const int dpi = m.flags.dpi;
+  const int line = ScaleForDpi(1, dpi);
 
   const COLORREF top = SkinColour(state.active ? Colour::CaptionActiveTop : Colour::CaptionInactiveTop);
   const COLORREF bottom = SkinColour(state.active ? Colour::CaptionActiveBottom : Colour::CaptionInactiveBottom);
@@ -161,22 +173,22 @@ void PaintFrame(HWND hwnd, const FrameState& state) {
   const COLORREF shine = MixColours(top, RGB(255, 255, 255), SkinMetric(Metric::CaptionGloss) * 6 / 10);
   FillVertical(dc, {0, 0, m.width, middle}, shine, top);
   FillVertical(dc, {0, middle, m.width, captionBottom}, top, bottom);
-  FrameSolid(dc, {0, 0, m.width, m.height}, 1, outline);
-  if (!l.client.empty() && l.client.left > 2) {
+  FrameSolid(dc, {0, 0, m.width, m.height}, line, outline);
+  if (!l.client.empty() && l.client.left > 2 * line) {
     // A hairline between a wide frame and the client area.
-    const RECT around = {l.client.left - 1, l.client.top - 1, l.client.right + 1, l.client.bottom + 1};
-    FrameSolid(dc, around, 1, MixColours(bottom, outline, 50));
+    const RECT around = {l.client.left - line, l.client.top - line, l.client.right + line, l.client.bottom + line};
+    FrameSolid(dc, around, line, MixColours(bottom, outline, 50));
   }
 
   if (m.flags.icon && !l.icon.empty()) {
     DrawIconEx(dc, l.icon.left, l.icon.top, WindowIcon(hwnd), l.icon.width(), l.icon.height(), 0, nullptr, DI_NORMAL);
   }
-  DrawTitle(dc, hwnd, l.title, text);
+  DrawTitle(dc, hwnd, l.title, text, dpi);
   DrawCaptionButton(dc, l.minimize, FrameHit::Minimize, state, m.flags.iconic ? Glyph::Restore : Glyph::Minimize,
-                    text);
+                    text, dpi);
   DrawCaptionButton(dc, l.maximize, FrameHit::Maximize, state,
-                    IsZoomed(hwnd) && !m.flags.iconic ? Glyph::Restore : Glyph::Maximize, text);
-  DrawCaptionButton(dc, l.close, FrameHit::Close, state, Glyph::Close, text);
+                    IsZoomed(hwnd) && !m.flags.iconic ? Glyph::Restore : Glyph::Maximize, text, dpi);
+  DrawCaptionButton(dc, l.close, FrameHit::Close, state, Glyph::Close, text, dpi);
 
   // Only the frame: the client area is the window's own.
   if (!l.client.empty()) ExcludeClipRect(target.get(), l.client.left, l.client.top, l.client.right, l.client.bottom);

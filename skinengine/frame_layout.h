@@ -22,6 +22,7 @@ struct FrameFlags {
   bool icon = false;
   bool resizable = false;
   bool iconic = false;  // minimized: the whole window is its caption
+  int dpi = 96;         // the window's: the skin's lengths are given at 96 DPI and scaled to it
 };
 
 struct FrameLayout {

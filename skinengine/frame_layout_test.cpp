@@ -29,6 +29,27 @@ TEST(FrameLayout, MainWindowParts) {
   EXPECT_EQ(l.title.right, 725);
 }
 
+// At 144 DPI the window is 1208 x 645 and every length of the skin scales with it: the frame is
+// drawn larger, not stretched, and the buttons are hit where they are drawn.
+TEST(FrameLayout, MainWindowPartsAt144Dpi) {
+  FrameFlags flags = kMainWindow;
+  flags.dpi = 144;
+  const FrameLayout l = LayOutFrame(1208, 645, StyleWith(2, 26, 34, 22), flags);
+  EXPECT_EQ(l.client, (Box{3, 42, 1205, 642}));
+  EXPECT_EQ(l.caption, (Box{3, 3, 1205, 42}));
+  EXPECT_EQ(l.close, (Box{1151, 6, 1202, 39}));
+  EXPECT_EQ(l.minimize, (Box{1097, 6, 1148, 39}));
+  EXPECT_EQ(l.icon, (Box{9, 10, 33, 34}));
+  EXPECT_EQ(l.title.left, 41);
+  EXPECT_EQ(l.title.right, 1088);
+  EXPECT_EQ(HitFrame(l, 1208, 645, flags, 1176, 22), FrameHit::Close);
+  EXPECT_EQ(HitFrame(l, 1208, 645, flags, 1122, 22), FrameHit::Minimize);
+  EXPECT_EQ(HitFrame(l, 1208, 645, flags, 1149, 22), FrameHit::Caption);
+  // At 96 DPI the same window is what it always was.
+  flags.dpi = 96;
+  EXPECT_EQ(LayOutFrame(805, 430, StyleWith(2, 26, 34, 22), flags).close, (Box{767, 4, 801, 26}));
+}
+
 TEST(FrameLayout, HitsOfTheMainWindow) {
   const FrameLayout l = LayOutFrame(805, 430, StyleWith(2, 26, 34, 22), kMainWindow);
   struct Case {

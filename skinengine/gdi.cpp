@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "win32/dpi_scale.h"
+
 COLORREF MixColours(COLORREF a, COLORREF b, int percent) {
   const auto mix = [percent](int x, int y) { return x + (y - x) * percent / 100; };
   return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
@@ -64,35 +66,37 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-void DrawGlyph(HDC dc, const RECT& box, Glyph glyph, COLORREF colour) {
+void DrawGlyph(HDC dc, const RECT& box, Glyph glyph, COLORREF colour, int dpi) {
+  const auto px = [dpi](int length) { return ScaleForDpi(length, dpi); };
   // Glyphs about 10 px for a 22 px button, drawn with 1 px lines doubled for weight.
-  const int size = std::clamp(static_cast<int>(std::min(box.right - box.left, box.bottom - box.top)) * 9 / 20, 6, 14);
+  const int size = std::clamp(static_cast<int>(std::min(box.right - box.left, box.bottom - box.top)) * 9 / 20, px(6), px(14));
   const int left = (box.left + box.right - size) / 2;
   const int top = (box.top + box.bottom - size) / 2;
   const int right = left + size, bottom = top + size;
+  const int line = px(1), bar = px(2);
   ScopedGdiObject pen(CreatePen(PS_SOLID, 1, colour));
   ScopedSelectObject selectPen(dc, pen.get());
   switch (glyph) {
     case Glyph::Minimize:
-      FillSolid(dc, {left, bottom - 2, right, bottom}, colour);
+      FillSolid(dc, {left, bottom - bar, right, bottom}, colour);
       break;
     case Glyph::Maximize:
-      FrameSolid(dc, {left, top, right, bottom}, 1, colour);
-      FillSolid(dc, {left, top, right, top + 2}, colour);
+      FrameSolid(dc, {left, top, right, bottom}, line, colour);
+      FillSolid(dc, {left, top, right, top + bar}, colour);
       break;
     case Glyph::Restore: {
       // A front window and, behind it, the top and right edges of a second one.
-      const int d = std::max(2, size / 4);
-      FillSolid(dc, {left + d, top, right, top + 2}, colour);
-      FillSolid(dc, {right - 1, top, right, bottom - d}, colour);
-      FillSolid(dc, {left + d, top, left + d + 1, top + d}, colour);
-      FillSolid(dc, {right - d, bottom - d - 1, right, bottom - d}, colour);
-      FrameSolid(dc, {left, top + d, right - d, bottom}, 1, colour);
-      FillSolid(dc, {left, top + d, right - d, top + d + 2}, colour);
+      const int d = std::max(bar, size / 4);
+      FillSolid(dc, {left + d, top, right, top + bar}, colour);
+      FillSolid(dc, {right - line, top, right, bottom - d}, colour);
+      FillSolid(dc, {left + d, top, left + d + line, top + d}, colour);
+      FillSolid(dc, {right - d, bottom - d - line, right, bottom - d}, colour);
+      FrameSolid(dc, {left, top + d, right - d, bottom}, line, colour);
+      FillSolid(dc, {left, top + d, right - d, top + d + bar}, colour);
       break;
     }
     case Glyph::Close:
-      for (int shift = 0; shift < 2; ++shift) {
+      for (int shift = 0; shift < bar; ++shift) {
         // LineTo leaves out the end point: each stroke covers `size` pixels.
         Line(dc, left + shift, top, right + shift, bottom);
         Line(dc, right - 1 + shift, top, left - 1 + shift, bottom);

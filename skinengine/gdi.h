@@ -39,4 +39,5 @@ void FillRounded(HDC dc, const RECT& rc, int radius, COLORREF top, COLORREF bott
 void FrameSolid(HDC dc, const RECT& rc, int thickness, COLORREF colour);
 
 enum class Glyph { Minimize, Maximize, Restore, Close };
-void DrawGlyph(HDC dc, const RECT& box, Glyph glyph, COLORREF colour);
+// Its strokes are given at 96 DPI and scaled to `dpi`.
+void DrawGlyph(HDC dc, const RECT& box, Glyph glyph, COLORREF colour, int dpi);

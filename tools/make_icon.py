@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program icon (a magnifying glass over a bar chart on a rounded blue tile) and writes
-it as a Windows .ico with 64, 48, 32, 24 and 16 pixel images at 32 bits per pixel."""
+it as a Windows .ico with 64, 48, 40, 32, 24, 20 and 16 pixel images at 32 bits per pixel
+(the small and large icon at 100, 125, 150 and 200 % display scale)."""
 import math
 import struct
 import sys
 
-SIZES = (64, 48, 32, 24, 16)
+SIZES = (64, 48, 40, 32, 24, 20, 16)
 SUPERSAMPLE = 4
 
 
