@@ -127,17 +127,28 @@ static void ApplyPadding(std::u16string_view rest, std::u16string_view v, int fo
 }
 
 static int CssFontSize(std::u16string_view v, int parentSize, int current, int baseFontSize) {
-  static const struct { const char* name; int size; } kKeywords[] = {
-      {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
-      {"large", 18}, {"x-large", 24}, {"xx-large", 32}};
-  for (const auto& k : kKeywords) {
-    if (EqualsNoCase(v, k.name)) return ClampSize(k.size * baseFontSize / 16.0);
+  static const char* const kKeywords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
+  for (int i = 0; i < 7; ++i) {
+    if (EqualsNoCase(v, kKeywords[i])) return KeywordFontSize(i, baseFontSize);
   }
   if (EqualsNoCase(v, "smaller")) return ClampSize(parentSize / 1.2);
   if (EqualsNoCase(v, "larger")) return ClampSize(parentSize * 1.2);
   auto l = ParseCssLength(v, parentSize);
   if (!l) return current;
   return ClampSize(l->percent ? parentSize * l->value / 100.0 : l->value);
+}
+
+int KeywordFontSize(int keyword, int baseFontSize) {
+  // Measured in Chromium for pages without a doctype: the sizes of xx-small to xxx-large for the
+  // medium sizes 9 to 16; other medium sizes scale by the factors below.
+  static const int kSizes[8][8] = {
+      {9, 9, 9, 9, 11, 14, 18, 28},  {9, 9, 9, 10, 12, 15, 20, 31},  {9, 9, 9, 11, 13, 17, 22, 34},
+      {9, 9, 10, 12, 14, 18, 24, 37}, {9, 9, 10, 13, 16, 20, 26, 40}, {9, 9, 11, 14, 17, 21, 28, 42},
+      {9, 10, 12, 15, 17, 23, 30, 45}, {9, 10, 13, 16, 18, 24, 32, 48}};
+  static const double kFactors[8] = {0.6, 0.75, 0.89, 1.0, 1.2, 1.5, 2.0, 3.0};
+  keyword = std::clamp(keyword, 0, 7);
+  if (baseFontSize >= 9 && baseFontSize <= 16) return kSizes[baseFontSize - 9][keyword];
+  return ClampSize(baseFontSize * kFactors[keyword] + 0.5);
 }
 
 std::optional<Align> ParseAlign(std::u16string_view v) {

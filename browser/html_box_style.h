@@ -47,6 +47,9 @@ struct ElementBox {
 // Font sizes the view draws: 6 to 200 pixels.
 inline int ClampSize(double px) { return static_cast<int>(std::clamp(px, 6.0, 200.0)); }
 
+// The font size of a size keyword (0 xx-small, 3 medium, 7 the largest <font size=7> takes) on a page
+// whose medium size is `baseFontSize`, as browsers size them on pages without a doctype.
+int KeywordFontSize(int keyword, int baseFontSize);
 std::optional<Align> ParseAlign(std::u16string_view v);
 std::optional<VAlign> ParseVAlign(std::u16string_view v);
 // A list-style-type keyword as Style::listType.

@@ -325,8 +325,8 @@ class Builder {
     }
   }
 
+  // <font size>: 1 to 7, or relative to 3 with a sign; sizes x-small to the largest keyword.
   int16_t FontSizeAttribute(std::u16string_view v) {
-    static const int kSizes[] = {10, 13, 16, 18, 24, 32, 48};
     v = TrimSpaces(v);
     if (v.empty()) return static_cast<int16_t>(options_.fontSize);
     int sign = 0;
@@ -339,7 +339,7 @@ class Builder {
     if (i == 0) return static_cast<int16_t>(options_.fontSize);
     int level = sign ? 3 + sign * n : n;
     level = std::clamp(level, 1, 7);
-    return static_cast<int16_t>(ClampSize(kSizes[level - 1] * options_.fontSize / 16.0));
+    return static_cast<int16_t>(KeywordFontSize(level, options_.fontSize));
   }
 
   // A rule is `size` pixels high (2 by default; one of 1 is its top edge alone) and drawn sunken in

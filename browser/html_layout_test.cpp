@@ -77,6 +77,23 @@ TEST_F(Layout, LineOfSmallPrintIsAsHighAsItsText) {
   EXPECT_EQ(cc->h, aa->h);   // beside text of the block's size: the block's
 }
 
+TEST(FontSizes, KeywordsAndFontSizesAsBrowsersSizeThem) {
+  // Measured in Chromium at a medium size of 14 pixels, as the view has.
+  BuildOptions o;
+  o.fontSize = 14;
+  const BoxTree tree = BuildPage(
+      U("<font size=1>1</font><font size=2>2</font><font size=3>3</font><font size=4>4</font><font size=5>5</font>"
+        "<font size=6>6</font><font size=7>7</font><font size=+1>8</font><span style='font-size:x-small'>x</span>"
+        "<span style='font-size:large'>y</span>"),
+      o);
+  std::map<char16_t, int> sizes;
+  for (const InlineItem& item : tree.items)
+    if (item.kind == InlineItem::kText && item.end > item.start) sizes[tree.text[item.start]] = tree.styles[item.style].font.size;
+  const std::map<char16_t, int> expected = {{'1', 9},  {'2', 11}, {'3', 14}, {'4', 17}, {'5', 21},
+                                            {'6', 28}, {'7', 42}, {'8', 17}, {'x', 9},  {'y', 17}};
+  EXPECT_EQ(sizes, expected);
+}
+
 TEST_F(Layout, SuperscriptsAndSubscriptsMoveAsInBrowsers) {
   Lay("a<sup>b</sup><sub>c</sub><span style='vertical-align:super'>d</span>", 500);
   const int32_t base = RunOf("a")->baseline;
