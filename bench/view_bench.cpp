@@ -13,6 +13,7 @@
 
 #include "browser/web_view.h"
 #include "testsupport/loopback_server.h"
+#include "testsupport/solid_bmp.h"
 
 namespace {
 
@@ -81,26 +82,6 @@ double WriteClose(HWND view, const std::wstring& block) {
     Pump();
   }
   return best;
-}
-
-// A 24-bit BMP of one colour.
-std::string Bmp(int width, int height, unsigned char blue) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::string out(54 + static_cast<size_t>(stride) * height, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, static_cast<uint32_t>(out.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  out[26] = 1;
-  out[28] = 24;
-  for (size_t i = 54; i < out.size(); i += 3) out[i] = static_cast<char>(blue);
-  return out;
 }
 
 // A result block of ten rows, each with two pictures (120 x 16) when `base` is given; all of it fits the view.
@@ -173,7 +154,7 @@ int main() {
 
   loopback::Server server([](const loopback::Request&) {
     loopback::Reply reply;
-    reply.pieces = {loopback::Piece(Bmp(120, 16, 255), 300)};
+    reply.pieces = {loopback::Piece(SolidBmp(120, 16, 0x0000FF), 300)};
     return reply;
   });
   const std::string url = server.Url("/p");

@@ -94,6 +94,16 @@ class Engine {
     pending = 0;
   }
 
+  static PaintItem Placed(PaintItem::Kind kind, int32_t x, int32_t y, int32_t w, int32_t h) {
+    PaintItem item;
+    item.kind = kind;
+    item.x = x;
+    item.y = y;
+    item.w = w;
+    item.h = h;
+    return item;
+  }
+
   uint32_t AddItem(const PaintItem& it) {
     out_.items.push_back(it);
     return static_cast<uint32_t>(out_.items.size() - 1);
@@ -468,12 +478,7 @@ class Engine {
           // Filled with its colour, or sunken: dark top and left edges, light bottom and right ones.
           const int32_t h = std::max(b.minHeight, 1);
           const auto fill = [&](int32_t fx, int32_t fy, int32_t fw, int32_t fh, Color color) {
-            PaintItem item;
-            item.kind = PaintItem::kFill;
-            item.x = fx;
-            item.y = fy;
-            item.w = fw;
-            item.h = fh;
+            PaintItem item = Placed(PaintItem::kFill, fx, fy, fw, fh);
             item.color = color;
             AddItem(item);
           };
@@ -852,12 +857,7 @@ class Engine {
     if (kind == ImageState::kBroken && image.alt == InlineImage::Alt::kEmpty) return;
     // A picture on its way has its item already: the painter draws it once it is there.
     if (kind != ImageState::kBroken) {
-      PaintItem picture;
-      picture.kind = PaintItem::kImage;
-      picture.x = x;
-      picture.y = y;
-      picture.w = w;
-      picture.h = h;
+      PaintItem picture = Placed(PaintItem::kImage, x, y, w, h);
       picture.image = static_cast<int32_t>(index);
       if (w > 0 && h > 0) AddItem(picture);
       return;

@@ -11,6 +11,7 @@
 #include "browser/web_view.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
+#include "testsupport/solid_bmp.h"
 
 namespace {
 
@@ -399,35 +400,6 @@ TEST_F(WebViewTest, StatisticsTablePicture) {
 
 // ---- pictures ----
 
-// A 24-bit BMP of one colour (0xRRGGBB).
-std::string Bmp(int width, int height, uint32_t rgb) {
-  const int stride = (width * 3 + 3) & ~3;
-  const uint32_t pixels = static_cast<uint32_t>(stride * height), size = 54 + pixels;
-  std::string out(size, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  out[26] = 1;
-  out[28] = 24;
-  put32(34, pixels);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      char* p = &out[54 + y * stride + x * 3];
-      p[0] = static_cast<char>(rgb & 0xFF);
-      p[1] = static_cast<char>((rgb >> 8) & 0xFF);
-      p[2] = static_cast<char>((rgb >> 16) & 0xFF);
-    }
-  }
-  return out;
-}
-
 // The start of a PNG whose header claims width x height (checksum right), and no picture data.
 std::string PngHeader(uint32_t width, uint32_t height) {
   auto crc32 = [](const std::string& bytes) {
@@ -491,10 +463,10 @@ TEST_F(WebViewPictures, ArriveAfterTheTextInTheirPlace) {
   loopback::Server server([&](const loopback::Request& request) {
     if (request.requestLine.find("/slow.bmp") != std::string::npos) {
       loopback::Reply reply;
-      reply.pieces = {loopback::Piece(Bmp(40, 20, 0xFF0000), 2000, [&] { slowSent = true; })};
+      reply.pieces = {loopback::Piece(SolidBmp(40, 20, 0xFF0000), 2000, [&] { slowSent = true; })};
       return reply;
     }
-    if (request.requestLine.find("/blue.bmp") != std::string::npos) return loopback::Reply::WithBody(Bmp(30, 10, 0x0000FF));
+    if (request.requestLine.find("/blue.bmp") != std::string::npos) return loopback::Reply::WithBody(SolidBmp(30, 10, 0x0000FF));
     return loopback::Reply::WithBody("", 404, "Not Found");
   });
   Show(L"<p>前<img src='" + Url(server, "/slow.bmp") + L"' width=40 height=20>后</p><p><img src='" +
@@ -516,10 +488,10 @@ TEST_F(WebViewPictures, ThoseThatCannotComeShowThePlaceholder) {
     if (line.find("/text.png") != std::string::npos) return loopback::Reply::WithBody("<html>not a picture</html>");
     if (line.find("/huge.png") != std::string::npos) return loopback::Reply::WithBody(PngHeader(30000, 30000));
     if (line.find("/cut.bmp") != std::string::npos) {
-      const std::string whole = Bmp(40, 40, 0xFF0000);
+      const std::string whole = SolidBmp(40, 40, 0xFF0000);
       return loopback::Reply::BrokenAfter(whole.substr(0, whole.size() / 2), static_cast<int64_t>(whole.size()));
     }
-    if (line.find("/big.bmp") != std::string::npos) return loopback::Reply::WithBody(Bmp(1300, 1100, 0xFF0000));  // over 4 MB
+    if (line.find("/big.bmp") != std::string::npos) return loopback::Reply::WithBody(SolidBmp(1300, 1100, 0xFF0000));  // over 4 MB
     if (line.find("/hang") != std::string::npos) return loopback::Reply::HangUp();
     return loopback::Reply::WithBody("", 404, "Not Found");
   });
@@ -539,7 +511,7 @@ TEST_F(WebViewPictures, OfAReplacedPageAreDropped) {
   loopback::Server server([&](const loopback::Request& request) {
     if (request.requestLine.find("/late.bmp") != std::string::npos) {
       loopback::Reply reply;
-      reply.pieces = {loopback::Piece(Bmp(40, 20, 0xFF0000), 1000, [&] { lateSent = true; })};
+      reply.pieces = {loopback::Piece(SolidBmp(40, 20, 0xFF0000), 1000, [&] { lateSent = true; })};
       return reply;
     }
     return loopback::Reply::HangUp();

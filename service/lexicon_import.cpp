@@ -31,14 +31,22 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-// Calls `line` for each line of `text` (without its LF), reporting the share of bytes done.
-template <typename OnLine, typename OnProgress>
-void ForEachLine(std::string_view text, OnLine&& line, OnProgress&& progress) {
+// Parses each line of `text` (without its LF) with `parse` and hands what parses to `take`; counts
+// every line in `rows` and the ones that do not parse (blank ones aside) in `skipped`, and reports
+// the share of bytes done.
+template <typename Parse, typename Take, typename OnProgress>
+void ForEachLine(std::string_view text, Parse&& parse, Take&& take, ImportSummary& summary, OnProgress&& progress) {
   size_t at = 0, sinceReport = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    line(text.substr(at, end - at));
+    const std::string_view line = text.substr(at, end - at);
+    ++summary.rows;
+    if (const auto parsed = parse(line)) {
+      take(*parsed);
+    } else if (!line.empty() && line != "\r") {
+      ++summary.skippedLines;
+    }
     if (++sinceReport == 4096) {
       sinceReport = 0;
       progress(static_cast<double>(end) / text.size());
@@ -86,30 +94,15 @@ ImportSummary ImportLexicon(const std::string& dictPath, const std::string& idfP
   std::vector<Word> words;
   std::unordered_set<std::string_view> seen;
   ForEachLine(
-      dictText,
-      [&](std::string_view line) {
-        ++summary.rows;
-        const auto parsed = ParseDictLine(line);
-        if (!parsed) {
-          if (!line.empty() && line != "\r") ++summary.skippedLines;
-          return;
-        }
-        if (seen.insert(parsed->word).second) words.push_back({parsed->word, parsed->frequency, parsed->tag});
+      dictText, ParseDictLine,
+      [&](const DictLine& parsed) {
+        if (seen.insert(parsed.word).second) words.push_back({parsed.word, parsed.frequency, parsed.tag});
       },
-      [&](double share) { progress.Update(share * kRead / 2, summary.rows); });
+      summary, [&](double share) { progress.Update(share * kRead / 2, summary.rows); });
 
   std::unordered_map<std::string_view, double> idf;
   ForEachLine(
-      idfText,
-      [&](std::string_view line) {
-        ++summary.rows;
-        const auto parsed = ParseIdfLine(line);
-        if (!parsed) {
-          if (!line.empty() && line != "\r") ++summary.skippedLines;
-          return;
-        }
-        idf.emplace(parsed->word, parsed->idf);
-      },
+      idfText, ParseIdfLine, [&](const IdfLine& parsed) { idf.emplace(parsed.word, parsed.idf); }, summary,
       [&](double share) { progress.Update(kRead / 2 + share * kRead / 2, summary.rows); });
   summary.words = words.size();
   summary.idfWords = idf.size();
