@@ -247,6 +247,33 @@ TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
   EXPECT_TRUE(IsWindowEnabled(f.program.control(kQueryButton1)));
 }
 
+// A 查询 click message that arrives while a query reads its page (another program can post one; the
+// disabled button stops only the mouse) is ignored: no second query starts inside the first.
+TEST(QueryTest, AClickPostedWhileAQueryRunsIsIgnored) {
+  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  ScopedKernelHandle seen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE seenEvent = seen.get();
+  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [seenEvent] { WaitForSingleObject(seenEvent, 50); }));
+  pieces.push_back(Page(5, "<p>one query</p>"));
+  QueryFixture f(loopback::Reply::ChunkedPieces(std::move(pieces)));
+  f.Query(L"k");
+  ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
+  const HWND edit = f.program.control(kEditBox1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(f.program.control(kQueryButton1)); }, 1000));
+  PostMessageW(f.program.mainWindow(), WM_COMMAND, MAKEWPARAM(kQueryButton1, BN_CLICKED),
+               reinterpret_cast<LPARAM>(f.program.control(kQueryButton1)));
+  // Posted after the click, so handled after it: once the selection shows, the click was handled too.
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  ASSERT_TRUE(WaitUntil([&] {
+    DWORD_PTR selection = 0;
+    return SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_NORMAL, 1000, &selection) && selection == MAKELONG(0, 1);
+  }, 8000)) << "the posted messages were not handled during the query";
+  SetEvent(seenEvent);
+  EXPECT_TRUE(f.WaitForViewText(L"one query", 8000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
+  EXPECT_EQ(f.server.RequestCount(), 1u);
+}
+
 // The help page's address holds the executable's file name, escaped: "#" and "%" are not read as a
 // fragment and an escape.
 TEST(QueryTest, HelpPageShowsWhateverTheExecutableIsCalled) {
