@@ -89,6 +89,16 @@ TEST(TextTest, CaseMappingSkipsTwoByteCharacters) {
   EXPECT_EQ(ToUpperCase(kNull), kNull);
 }
 
+namespace {
+
+// Equal values of the same sign: -0.0 compares equal to +0.0, and only its sign tells them apart.
+void ExpectNumber(double got, double expected, const std::string& what) {
+  EXPECT_EQ(got, expected) << what;
+  EXPECT_EQ(std::signbit(got), std::signbit(expected)) << what << ": the sign of " << got;
+}
+
+}  // namespace
+
 TEST(TextTest, TextToNumber) {
   struct Case {
     Text t;
@@ -100,9 +110,9 @@ TEST(TextTest, TextToNumber) {
       {"5.", 5},                {"\xA1\xA1" "12", 12},  // full-width space is skipped as a blank
       {"\xA3\xAD" "3", -3},      // full-width minus
       {"0x10", 0},              {" 81/x", 81},       {"1,5", 1},            {"e5", 0},
-      {"\t\n9", 9},             {"1e400", INFINITY}, {"1e-400", 0},
+      {"\t\n9", 9},             {"1e400", INFINITY}, {"1e-400", 0},        {"-0", -0.0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.t), c.expected) << c.t.str();
+  for (const Case& c : cases) ExpectNumber(TextToNumber(c.t), c.expected, c.t.str());
 }
 
 // Out of range: the digits and the exponent together decide whether the value went over or under.
@@ -117,7 +127,7 @@ TEST(TextTest, TextToNumberOutOfRange) {
       {"1e-99999999999999999999", 0}, {"1e99999999999999999999", INFINITY},
       {"." + zeros + "7e-1", 0},      {digits + "e-390", 1e10},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(Text(c.t)), c.expected) << c.t.substr(0, 20);
+  for (const Case& c : cases) ExpectNumber(TextToNumber(Text(c.t)), c.expected, c.t.substr(0, 20));
 }
 
 TEST(TextTest, TruncateAndIntegerToText) {
