@@ -1,5 +1,6 @@
 #include "e2e/driver.h"
 
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <stdexcept>
@@ -353,6 +354,25 @@ bool SaveWindowBitmap(HWND hwnd, const std::wstring& path) {
   WriteFile(out.get(), &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
   WriteFile(out.get(), bits, stride * h, &written, nullptr);
   return true;
+}
+
+std::vector<std::wstring> LoadedModules(HANDLE process) {
+  std::vector<HMODULE> modules(64);
+  DWORD needed = 0;
+  for (;;) {
+    const DWORD room = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+    if (!EnumProcessModules(process, modules.data(), room, &needed)) return {};
+    if (needed <= room) break;
+    modules.resize(needed / sizeof(HMODULE));
+  }
+  modules.resize(needed / sizeof(HMODULE));
+  std::vector<std::wstring> paths;
+  for (HMODULE module : modules) {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameExW(process, module, path, MAX_PATH);
+    paths.emplace_back(path, n);
+  }
+  return paths;
 }
 
 std::string ReadFileBytes(const std::wstring& path) {

@@ -94,6 +94,9 @@ COLORREF ScreenPixel(int x, int y);
 // Saves the screen area of a window as a 24-bit BMP (tests keep screenshots as artefacts).
 bool SaveWindowBitmap(HWND hwnd, const std::wstring& path);
 
+// The full paths of the modules loaded in another process, in load order; empty when they cannot be read.
+std::vector<std::wstring> LoadedModules(HANDLE process);
+
 // Reads the file's bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 std::wstring Utf16FromCp936(const std::string& bytes);

@@ -4,6 +4,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,22 @@ TEST(QueryTest, KeywordRequestOnTheWireAndTheFourthBlockShown) {
     EXPECT_TRUE(f.WaitForViewText(L"词\t42")) << WindowText(f.view());
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
   }
+}
+
+// The run without VBScript (QV_WINEDLLOVERRIDES=vbscript=d for every process) has none: the program
+// cuts the block with its own engine and never loads vbscript.dll. The other run cuts it with VBScript.
+TEST(QueryTest, TheBlockIsCutByTheEngineTheSystemOffers) {
+  const wchar_t* overrides = _wgetenv(L"QV_WINEDLLOVERRIDES");
+  const bool withoutVBScript = overrides && std::wstring(overrides).find(L"vbscript=d") != std::wstring::npos;
+  QueryFixture f(loopback::Reply::WithBody(Page(5, "<p>block</p>")));
+  f.Query(L"k");
+  ASSERT_TRUE(f.WaitForViewText(L"block"));
+  const std::vector<std::wstring> modules = LoadedModules(f.program.process());
+  ASSERT_FALSE(modules.empty());
+  const bool vbscriptLoaded = std::any_of(modules.begin(), modules.end(), [](const std::wstring& path) {
+    return path.size() >= 13 && CompareStringOrdinal(path.c_str() + path.size() - 13, 13, L"\\vbscript.dll", 13, TRUE) == CSTR_EQUAL;
+  });
+  EXPECT_EQ(vbscriptLoaded, !withoutVBScript) << (withoutVBScript ? "VBScript was there" : "VBScript was not used");
 }
 
 TEST(QueryTest, PagesWithoutAFourthBlockGiveAnEmptyPage) {
