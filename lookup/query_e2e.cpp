@@ -314,15 +314,28 @@ TEST(QueryTest, HelpPageShowsAndAQueryReplacesIt) {
 }
 
 // A service that sends its headers and then one byte every 200 ms never runs into a time-out. Closing
-// the window while it trickles ends the read at its next turn and the process at once.
+// the window while it trickles ends the read at its next turn and the process at once: after the close
+// the service sends one byte more and then nothing, so a program that wanted more would not end.
 TEST(QueryTest, ClosingTheWindowDuringATricklingTransferEndsTheProgramAtOnce) {
   TempFolder folder;
   const std::wstring trace = folder.file(L"trace.txt");
+  std::atomic<bool> closing{false};
+  std::atomic<int> sentAfterClose{0};
+  ScopedKernelHandle testEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE testEndedEvent = testEnded.get();
   std::vector<loopback::Piece> pieces;
-  for (int i = 0; i < 3000; ++i) pieces.emplace_back("x", 200);  // ten minutes of page
+  for (int i = 0; i < 3000; ++i) {  // ten minutes of page
+    pieces.emplace_back("x", 200, [&closing, &sentAfterClose, testEndedEvent] {
+      if (closing && ++sentAfterClose > 1) WaitForSingleObject(testEndedEvent, 60000);
+    });
+  }
   loopback::Reply reply;
   reply.pieces = std::move(pieces);
   loopback::Server server(std::move(reply));
+  struct EndTest {
+    HANDLE event;
+    ~EndTest() { SetEvent(event); }  // before the server waits for its threads
+  } endTest{testEndedEvent};
   Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
                                                 L"QUORVANE_TRACE=" + trace}});
   Bring(program.mainWindow());
@@ -337,6 +350,7 @@ TEST(QueryTest, ClosingTheWindowDuringATricklingTransferEndsTheProgramAtOnce) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&closed);
   PostMessageW(program.mainWindow(), WM_CLOSE, 0, 0);
+  closing = true;
   ASSERT_TRUE(program.waitForExit(10000)) << "still running with the window closed";
   QueryPerformanceCounter(&ended);
   const double ms = 1000.0 * static_cast<double>(ended.QuadPart - closed.QuadPart) / static_cast<double>(frequency.QuadPart);
