@@ -397,17 +397,7 @@ TEST(ViewTest, SelectAllAndCopyPutTheTextOnTheClipboard) {
   PressKey('A', false, false, /*ctrl=*/true);
   PressKey('C', false, false, true);
   std::wstring copied;
-  WaitUntil([&] {
-    if (!OpenClipboard(nullptr)) return false;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-        copied = text;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return copied == L"复制\tme";
-  });
+  WaitUntil([&] { return (copied = ClipboardText()) == L"复制\tme"; });
   EXPECT_EQ(copied, L"复制\tme");
 }
 
