@@ -490,7 +490,11 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
     return ScreenPixel(queryX, query.top) != SkinColour(Colour::ButtonPressedBorder);
   }));
   MouseButton(rc.left + 400, rc.top + 200, false);
-  EXPECT_EQ(run.program->waitForOtherWindow(300), nullptr) << "the dragged-off press clicked";
+  ASSERT_TRUE(WaitUntil([&] { return CaptureReleased(window); })) << "the release was not handled";
+  // The thread takes a sent message only once what the release set off has run, or from the modal
+  // loop of the box a click would have opened: after this, such a box is there.
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr));
+  EXPECT_EQ(run.program->waitForOtherWindow(0), nullptr) << "the dragged-off press clicked";
   // The press gave the button the focus, which the edit box's border shows it lost.
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(window) == run.program->control(kQueryButton1); }));
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::FocusRing));
