@@ -403,8 +403,13 @@ COLORREF PixelBecomes(int x, int y, COLORREF expected) {
 #define EXPECT_PIXEL(x, y, colour) EXPECT_EQ(PixelBecomes((x), (y), (colour)), (colour)) << "at " << (x) << "," << (y)
 
 // The pixel once the mouse rests at `at` and the part under it is drawn hot. The pointer is nudged by
-// a pixel at every look: a move that reached the window while an earlier press still held the mouse
-// captured is not seen by the part, and no hover would follow without another move.
+// a pixel at every look. Why: after a move made with SendInput, Wine's X11 driver now and then
+// delivers a late pointer event with the position before the move (GetCursorPos says so too while it
+// is handled), and then returns to the real position without any message (seen in a trace of the
+// frame's messages: move to 509,369; move to 857,183; nothing more, the pointer at 509,369). A part
+// follows the last event it got; the engine sets its parts from the real position when the leave
+// notice comes, but a part the late event took away before the pointer came back gets no notice.
+// That is the platform under test, not the program: a user's moves come as a stream of events.
 COLORREF HoverPixelBecomes(POINT at, int x, int y, COLORREF expected) {
   COLORREF seen = CLR_INVALID;
   int nudge = 0;
@@ -483,7 +488,7 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
   MouseButton(queryX, query.top + 10, true);
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonPressedBorder));
   // Let go only once the button has seen the pointer leave it (it lets its pushed look go). The pointer
-  // is nudged at every look: one move alone was now and then not seen drawn (about one run in twenty).
+  // is nudged at every look, for the late pointer event described at HoverPixelBecomes.
   int nudge = 0;
   ASSERT_TRUE(WaitUntil([&] {
     MoveMouse(rc.left + 400 + (nudge++ & 1), rc.top + 200);
