@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 
@@ -16,7 +17,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
 
 // Spans, quotes, commas, a line break in a cell and CJK; then a second table.
 const char kTables[] =

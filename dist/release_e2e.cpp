@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/test_hooks.h"
 #include "e2e/driver.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr int kHelpButton2 = 1003, kWebView1 = 1005;
-constexpr ULONG_PTR kTestHookDropFocus = 0x5156444F;
 
 std::wstring ProductVersionOf(const std::wstring& exe) {
   DWORD ignored = 0;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "win32/com_unknown.h"
 #include "win32/scoped.h"
@@ -21,7 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kWebView1 = 1005;
 
 std::string Page(int blocks, const std::string& fourth = "<p>第四块</p>") {
   std::string page = "<html><body>";

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/test_hooks.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 #include "win32/scoped.h"
@@ -20,8 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004;
-constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B, kTestHookFatalStop = 0x51564653;
 
 const std::wstring kEngine = L"SkinH_EL.dll";
 

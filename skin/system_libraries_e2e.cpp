@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 
@@ -17,7 +18,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
 
 std::wstring Lower(std::wstring s) {
   CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
