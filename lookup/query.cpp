@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "http/http_access.h"
 #include "lookup/main_block_end.h"
 #include "lookup/result_view.h"

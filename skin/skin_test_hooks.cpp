@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "skin/external_functions.h"
 #include "skin/skin.h"
 #include "skinengine/attach_report.h"
