@@ -1,4 +1,5 @@
 #include "text/text.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,20 @@ TEST(TextTest, BlankText) {
   EXPECT_EQ(BlankText(3).str(), "   ");
   EXPECT_EQ(BlankText(0), kNull);
   EXPECT_EQ(BlankText(-4), kNull);
+}
+
+TEST(Utf8Test, EachLengthAtItsBounds) {
+  const struct {
+    char32_t codePoint;
+    const char* bytes;
+  } cases[] = {
+      {0x41, "A"},       {0x7F, "\x7F"},          {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"}, {0x4E2D, "\xE4\xB8\xAD"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendUtf8(out, c.codePoint);
+    EXPECT_EQ(out, std::string("x") + c.bytes) << std::hex << static_cast<uint32_t>(c.codePoint);
+  }
 }
