@@ -2,40 +2,27 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <string>
 
 #include "skin/skin_table.h"
 #include "skin/skin_test_hooks.h"
 #include "text/byte_set.h"
-#include "win32/scoped.h"
+#include "win32/atomic_file.h"
 
 namespace {
 
-bool WriteWhole(HANDLE file, const uint8_t* bytes, uint32_t count) {
-  uint32_t done = 0;
-  while (done < count) {
-    const DWORD piece = std::min<uint32_t>(count - done, 1 << 16);
-    TestCutEngineWrite(file, bytes, done, piece);
-    DWORD written = 0;
-    if (!WriteFile(file, bytes + done, piece, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
+// The path as the system's narrow entry points would read it (the program's texts come from them).
+std::wstring WideFromSystemCodePage(const Text& path) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), path.length(), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), path.length(), wide.data(), n);
+  return wide;
 }
 
 }  // namespace
 
 bool WriteCarriedEngine(const Text& path, const Text& partial, bool replace) {
-  bool whole = false;
-  {
-    const ScopedFile file(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    whole = WriteWhole(file.get(), kSkinEngineImage + ByteSet::kHeaderSize,
-                       static_cast<uint32_t>(BlockByteCount(kSkinEngineImage)));
-  }
-  const bool renamed = whole && MoveFileExA(partial.c_str(), path.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!renamed) DeleteFileA(partial.c_str());
-  return renamed;
+  return WriteFileWhole(WideFromSystemCodePage(path), WideFromSystemCodePage(partial),
+                        kSkinEngineImage + ByteSet::kHeaderSize, static_cast<size_t>(BlockByteCount(kSkinEngineImage)),
+                        replace, TestCutEngineWrite) == 0;
 }
