@@ -8,14 +8,6 @@
 
 namespace {
 
-Variant Bstr(const std::wstring& text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return Variant::Attach(v);
-}
-
 // The member called with string arguments; its HRESULT.
 HRESULT Call(const ComObject& engine, const wchar_t* name, const Variant& subject, const Variant& replacement) {
   DISPID member = DISPID_UNKNOWN;
@@ -36,7 +28,7 @@ TEST(BuiltinRegExpObject, ARunawayPatternFailsEachCallAsARefusedPatternDoes) {
   ASSERT_FALSE(engine.IsEmpty());
   // (a*)*b tries every way of splitting the a's before it fails: twice the work for each a more, and
   // 24 of them many times the work a call may take.
-  const Variant subject = Bstr(std::wstring(24, L'a')), replacement = Bstr(L"x");
+  const Variant subject = StringVariant(std::u16string(24, u'a')), replacement = StringVariant(u"x");
   for (const wchar_t* member : {L"Execute", L"Test", L"Replace"}) {
     ASSERT_TRUE(engine.WriteProperty(L"Pattern", Text("(")));
     const HRESULT refused = Call(engine, member, subject, replacement);
