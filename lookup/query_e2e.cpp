@@ -57,6 +57,17 @@ struct QueryFixture {
   }
 };
 
+// Events run between reads of 512 bytes, and only then. This page trickles in a 512-byte piece at a
+// time until `go` is set (each piece waits at most 50 ms for it), then `rest` follows at once: the
+// window handles what the test does during the query and answers its questions whatever the
+// machine's speed.
+std::vector<loopback::Piece> TricklingPage(HANDLE go, const std::string& rest) {
+  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [go] { WaitForSingleObject(go, 50); }));
+  pieces.push_back(rest);
+  return pieces;
+}
+
 // How many times `line` appears in the trace.
 size_t CountLines(const std::string& trace, const std::string& line) {
   size_t count = 0;
@@ -243,15 +254,10 @@ TEST(QueryTest, EmptyKeywordShowsTheMessageBoxAndSendsNothing) {
 }
 
 TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
-  // Events run between reads of 512 bytes, and only then. The page trickles in, a 512-byte piece at a
-  // time, until the test has seen the help page (each piece waits at most 50 ms for that), so that
-  // the window handles the click and answers the test's questions whatever the machine's speed.
-  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  // The page trickles in until the test has seen the help page.
   ScopedKernelHandle helpSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const HANDLE helpSeenEvent = helpSeen.get();
-  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [helpSeenEvent] { WaitForSingleObject(helpSeenEvent, 50); }));
-  pieces.push_back(Page(5, "<p>slow block</p>"));
-  QueryFixture f(loopback::Reply::ChunkedPieces(std::move(pieces)));
+  QueryFixture f(loopback::Reply::ChunkedPieces(TricklingPage(helpSeenEvent, Page(5, "<p>slow block</p>"))));
   f.Query(L"s");
   ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(f.program.control(kQueryButton1)); }, 1000));
@@ -267,12 +273,9 @@ TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
 // A 查询 click message that arrives while a query reads its page (another program can post one; the
 // disabled button stops only the mouse) is ignored: no second query starts inside the first.
 TEST(QueryTest, AClickPostedWhileAQueryRunsIsIgnored) {
-  const std::string padding = "<!--" + std::string(505, '.') + "-->";
   ScopedKernelHandle seen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const HANDLE seenEvent = seen.get();
-  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [seenEvent] { WaitForSingleObject(seenEvent, 50); }));
-  pieces.push_back(Page(5, "<p>one query</p>"));
-  QueryFixture f(loopback::Reply::ChunkedPieces(std::move(pieces)));
+  QueryFixture f(loopback::Reply::ChunkedPieces(TricklingPage(seenEvent, Page(5, "<p>one query</p>"))));
   f.Query(L"k");
   ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
   const HWND edit = f.program.control(kEditBox1);
