@@ -1,9 +1,6 @@
 // Skinned push buttons: the engine paints them in every state (normal, hot, pressed, disabled,
 // focused, default). The system's button procedure still runs their behaviour; after anything that
 // changes their state it may draw the old look directly, so the engine paints again at once.
-#include <windows.h>
-#include <windowsx.h>
-
 #include <string>
 
 #include "skinengine/engine.h"
@@ -123,19 +120,14 @@ LRESULT ButtonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, But
     case WM_ERASEBKGND:
       return 1;
     case WM_MOUSEMOVE: {
-      // While a press holds the mouse captured, moves come from anywhere: the button is hot only while
-      // the pointer is over it (a move from outside used to make it hot again after it had left).
-      RECT client;
-      GetClientRect(hwnd, &client);
-      const bool over = PtInRect(&client, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE;
-      const bool changed = over != state.hot;
-      if (over && !state.hot) {
+      const bool entered = !state.hot;
+      if (entered) {
+        state.hot = true;
         TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
         TrackMouseEvent(&track);
       }
-      state.hot = over;
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-      if (changed) Repaint(hwnd);
+      if (entered) Repaint(hwnd);
       return result;
     }
     case WM_MOUSELEAVE: {
