@@ -396,13 +396,6 @@ std::wstring ClipboardText() {
   return copied;
 }
 
-bool EmptyTheClipboard() {
-  if (!OpenClipboard(nullptr)) return false;
-  const bool emptied = EmptyClipboard() != FALSE;
-  CloseClipboard();
-  return emptied;
-}
-
 std::vector<std::wstring> LoadedModules(HANDLE process) {
   std::vector<HMODULE> modules(64);
   DWORD needed = 0;

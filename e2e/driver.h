@@ -98,8 +98,6 @@ std::vector<COLORREF> WindowPixels(HWND hwnd, int* width, int* height);
 
 // The clipboard's Unicode text; empty when there is none or the clipboard is busy.
 std::wstring ClipboardText();
-// Empties the clipboard (true when done).
-bool EmptyTheClipboard();
 
 // The full paths of the modules loaded in another process, in load order; empty when they cannot be read.
 std::vector<std::wstring> LoadedModules(HANDLE process);
