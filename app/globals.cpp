@@ -1,6 +1,6 @@
 #include "app/globals.h"
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 
 Text PageText;
 std::unique_ptr<PatternMatcher> Matcher;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "win32/com_unknown.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/shell.h"
 #include "app/test_hooks.h"
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "app/window_geometry.h"
 #include "browser/web_view.h"
 #include "win32/dpi.h"

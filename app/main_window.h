@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
+#include "app/control_ids.h"
 #include "text/text.h"
 
-// Control identifiers (GetDlgItem on the main window).
-enum ControlId : int {
-  kEditBox1 = 1001,      // 编辑框1
-  kQueryButton1 = 1002,  // 按钮1 查询
-  kHelpButton2 = 1003,   // 按钮2 帮助
-  kLabel1 = 1004,        // 标签1
-  kWebView1 = 1005,      // 彗星网页框1
-};
 
 extern const wchar_t kMainWindowClassName[];
 

@@ -11,7 +11,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/program_path.h"
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "browser/web_view.h"
 #include "win32/wide.h"
 

@@ -1,7 +1,8 @@
 // The built-in engine against the system's VBScript.RegExp, both through the same automation calls on a
 // BSTR subject: the keyword query's pattern over pages of 1, 5 and 20 MB (fourth block near the end,
-// reading Item(3).Value), then five other patterns over the 5 MB page; then the peak memory of the
-// 20 MB query case per engine, each measured in a child process of its own.
+// reading Item(3).Value), then five other patterns over the 5 MB page; then how long a runaway
+// pattern's call takes to fail on its step budget; then the peak memory of the 20 MB query case per
+// engine, each measured in a child process of its own.
 //   builtin_regex_bench.exe                      all figures
 //   builtin_regex_bench.exe --memory ENGINE      (internal) one 20 MB case, prints the figures
 #include <windows.h>
@@ -160,6 +161,18 @@ int main(int argc, char** argv) {
   Compare("case-insensitive word", LR"(\bfiller\b)", true, page, 3);
   Compare("many empty matches", LR"(\d*)", false, page, 3, false);
   std::printf("(5 MB page)\n\n");
+
+  // A pattern that backtracks without end: the call's step budget ends it. The system's engine is not
+  // run (it would take minutes).
+  {
+    ComObject engine = CreateRegexEngine("builtin");
+    engine.WriteProperty(L"Pattern", Bstr(L"(a*)*b"));
+    const auto start = std::chrono::steady_clock::now();
+    const bool failed = engine.CallObject(L"Execute", {Bstr(std::wstring(40, L'a'))}).IsEmpty();
+    std::printf("runaway (a*)*b on 40 a's: the call %s after %.3f s\n", failed ? "failed" : "DID NOT FAIL",
+                Seconds(start));
+    std::printf("goal: fails within about 1 s\n\n");
+  }
 
   std::printf("peak working set growth during the 20 MB query case, as a multiple of the UTF-16 subject\n");
   for (const char* engine : {"builtin", "system"}) {

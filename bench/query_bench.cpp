@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "regex/com_object.h"
 #include "win32/scoped.h"
@@ -44,7 +45,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002;
 
 double Frequency() {
   LARGE_INTEGER f;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 
@@ -13,7 +17,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
 
 // Spans, quotes, commas, a line break in a cell and CJK; then a second table.
 const char kTables[] =
@@ -116,11 +119,15 @@ struct ExportFixture {
     PressKey('Y');
   }
 
-  // The view's context menu, by a real right-click, and its item 导出表格 by its access key.
-  void ExportFromMenu() {
+  // The view's context menu, opened by a real right-click; null when it does not open.
+  HWND OpenMenu() {
     const RECT rc = WindowRectOf(view());
     ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, /*right=*/true);
-    ASSERT_TRUE(program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); }));
+    return program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); });
+  }
+  // The menu's item 导出表格 by its access key.
+  void ExportFromMenu() {
+    ASSERT_TRUE(OpenMenu());
     PressKey('E');
   }
   void ExportWithKeys() {
@@ -159,6 +166,8 @@ TEST(ExportTest, CtrlSReplacesAnExistingFileWithTheTypedName) {
   TempFolder folder;
   const std::wstring target = folder.file(L"导出 结果.csv");
   ASSERT_TRUE(WriteNewFile(target, std::string(300, 'x')));  // longer than the export: nothing of it may stay
+  // The replaced file's attributes stay with the new content, as when an editor saves over a file.
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
   ExportFixture f;
   f.ExportWithKeys();
   f.ExpectSaveDialog();
@@ -166,6 +175,7 @@ TEST(ExportTest, CtrlSReplacesAnExistingFileWithTheTypedName) {
   f.ConfirmReplace();
   EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(target) == Utf8(kExpected); }, 10000));
   EXPECT_EQ(FilesIn(folder.path()), std::vector<std::wstring>{L"导出 结果.csv"});
+  EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST(ExportTest, FilesThatCannotBeWrittenKeepTheirContentAndAMessageSaysWhy) {
@@ -222,15 +232,62 @@ TEST(ExportTest, CancelledDialogWritesNothing) {
   EXPECT_EQ(GetFileAttributesW(target.path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The colours of each line of text in an open menu, top to bottom: the menu's pixels inside its
+// border, grouped into runs of pixel rows that hold anything but the background.
+std::vector<std::set<COLORREF>> MenuLines(HWND menu) {
+  int w = 0, h = 0;
+  const std::vector<COLORREF> pixels = WindowPixels(menu, &w, &h);
+  const int border = 4;
+  std::map<COLORREF, size_t> counts;
+  for (COLORREF c : pixels) ++counts[c];
+  COLORREF background = 0;
+  size_t most = 0;
+  for (const auto& [colour, n] : counts) {
+    if (n > most) most = n, background = colour;
+  }
+  std::vector<std::set<COLORREF>> lines;
+  bool inLine = false;
+  for (int y = border; y < h - border; ++y) {
+    std::set<COLORREF> row;
+    for (int x = border; x < w - border; ++x) {
+      const COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      if (c != background) row.insert(c);
+    }
+    if (row.empty()) {
+      inLine = false;
+      continue;
+    }
+    if (!inLine) lines.emplace_back();
+    lines.back().insert(row.begin(), row.end());
+    inLine = true;
+  }
+  return lines;
+}
+
+// The darkest colour of a line: the full strength of its text colour (the rest is smoothing).
+COLORREF Darkest(const std::set<COLORREF>& line) {
+  const auto level = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+  return *std::min_element(line.begin(), line.end(), [&](COLORREF a, COLORREF b) { return level(a) < level(b); });
+}
+
 TEST(ExportTest, PagesWithoutATableOfferNoExport) {
   ExportFixture f("<p>只有文字</p>");
   ASSERT_TRUE(WaitUntil([&] { return WindowText(f.view()) == L"只有文字"; }));
   f.ExportWithKeys();
-  f.ExportFromMenu();  // the item is greyed: its access key does nothing and the menu stays
+  // Ctrl+S opened no dialog (it would take the right-click), and in the menu 导出表格 is drawn greyed:
+  // none of its pixels has the full text colour of 全选, which can be chosen. The lines are 复制
+  // (greyed: nothing is selected), 全选, the separator and 导出表格.
+  const HWND menu = f.OpenMenu();
+  ASSERT_TRUE(menu);
+  std::vector<std::set<COLORREF>> lines;
+  ASSERT_TRUE(WaitUntil([&] { return (lines = MenuLines(menu)).size() == 4; })) << lines.size() << " lines";
+  const COLORREF enabledText = Darkest(lines[1]);
+  EXPECT_EQ(lines[3].count(enabledText), 0u) << "导出表格 is drawn enabled";
+  EXPECT_EQ(lines[0].count(enabledText), 0u) << "复制 is drawn enabled";
+  // Esc closes the menu and nothing else: the program goes on, and no dialog is open.
   PressKey(VK_ESCAPE);
-  EXPECT_TRUE(WaitUntil([&] {
-    return !f.program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); }, 0);
-  }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
+  EXPECT_TRUE(f.program.running());
   EXPECT_FALSE(f.program.waitForWindow([&](HWND hwnd) { return f.IsDialog(hwnd, nullptr); }, 0));
 }
 

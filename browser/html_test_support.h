@@ -7,6 +7,7 @@
 #include "browser/html_boxes.h"
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"
+#include "text/utf8.h"
 
 namespace html::testing {
 
@@ -41,10 +42,7 @@ inline std::string Utf8(std::u16string_view s) {
     size_t units;
     char32_t cp = CodePointAt(s, i, &units);
     i += units;
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
-    else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-    else if (cp < 0x10000) { out.push_back(static_cast<char>(0xE0 | (cp >> 12))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-    else { out.push_back(static_cast<char>(0xF0 | (cp >> 18))); out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+    AppendUtf8(out, cp);
   }
   return out;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace html {
 namespace {
 
@@ -81,24 +83,6 @@ bool RunsAsFormula(std::u16string_view s) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // UTF-16 to UTF-8; a lone surrogate or a NUL becomes U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
@@ -109,7 +93,7 @@ void AppendUtf8(std::string& out, std::u16string_view s) {
     } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    ::AppendUtf8(out, c);
   }
 }
 

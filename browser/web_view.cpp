@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "browser/html_boxes.h"
 #include "browser/html_chars.h"
 #include "browser/html_layout.h"

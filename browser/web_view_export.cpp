@@ -5,25 +5,10 @@
 
 #include <vector>
 
+#include "win32/atomic_file.h"
 #include "win32/scoped.h"
 
 namespace {
-
-// Deletes the temporary file unless it was moved into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileW(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::wstring& path() const { return path_; }
-  void Kept() { path_.clear(); }
-
- private:
-  std::wstring path_;
-};
 
 std::wstring FolderOf(const std::wstring& path) {
   size_t slash = path.find_last_of(L"\\/");
@@ -39,18 +24,6 @@ DWORD CheckReplaceable(const std::wstring& path) {
   ScopedFile existing(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return existing ? 0 : GetLastError();
-}
-
-DWORD WriteAll(HANDLE file, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    done += written;
-  }
-  return FlushFileBuffers(file) ? 0 : GetLastError();
 }
 
 std::wstring ReasonFor(DWORD error) {
@@ -74,15 +47,7 @@ DWORD ReplaceFileContent(const std::wstring& path, const std::string& bytes) {
   if (DWORD error = CheckReplaceable(path)) return error;
   wchar_t name[MAX_PATH] = {};
   if (!GetTempFileNameW(FolderOf(path).c_str(), L"qv", 0, name)) return GetLastError();
-  TemporaryFile temporary(name);
-  {
-    ScopedFile file(CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return GetLastError();
-    if (DWORD error = WriteAll(file.get(), bytes)) return error;
-  }
-  if (!MoveFileExW(name, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return GetLastError();
-  temporary.Kept();
-  return 0;
+  return WriteFileWhole(path, name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), /*replace=*/true);
 }
 
 void SaveCsvWithDialog(HWND owner, const std::string& csv) {

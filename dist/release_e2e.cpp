@@ -1,18 +1,19 @@
 // The release as a user gets it: the zip unpacked into a fresh folder (tools/release_check.sh),
-// and quorvane.exe started from there.
+// and quorvane.exe started from there, with its test hooks off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/test_hooks.h"
 #include "e2e/driver.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr int kHelpButton2 = 1003, kWebView1 = 1005;
 
 std::wstring ProductVersionOf(const std::wstring& exe) {
   DWORD ignored = 0;
@@ -35,9 +36,20 @@ TEST(ReleaseTest, UnpackedProgramStartsFromItsFolderAndShowsItsVersion) {
   ASSERT_EQ(GetFileAttributesW(engine.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ProductVersionOf(exe), QUORVANE_VERSION);
 
-  Program program(LaunchOptions{folder, {}});
+  // Settings that only a build with test hooks reads: the released program ignores them.
+  TempFolder scratch;
+  const std::wstring trace = scratch.file(L"trace.txt"), skinTrace = scratch.file(L"skin-trace.txt");
+  Program program(LaunchOptions{folder, {L"QUORVANE_TRACE=" + trace, L"QUORVANE_SKIN_TRACE=" + skinTrace}});
   ASSERT_TRUE(program.mainWindow());
   ASSERT_TRUE(program.running());
+  // A build with hooks has written the skin trace before it shows the window, and takes the request
+  // to drop the focus; this one does neither.
+  EXPECT_EQ(GetFileAttributesW(skinTrace.c_str()), INVALID_FILE_ATTRIBUTES) << "the skin trace hook is on";
+  COPYDATASTRUCT request = {kTestHookDropFocus, 0, nullptr};
+  DWORD_PTR taken = TRUE;
+  ASSERT_TRUE(SendMessageTimeoutW(program.mainWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request),
+                                  SMTO_NORMAL, 10000, &taken));
+  EXPECT_EQ(taken, static_cast<DWORD_PTR>(FALSE)) << "the test hook requests are taken";
   // The first start wrote the skin engine beside the program, hidden.
   const DWORD attributes = GetFileAttributesW(engine.c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -52,6 +64,7 @@ TEST(ReleaseTest, UnpackedProgramStartsFromItsFolderAndShowsItsVersion) {
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(program.waitForExit(10000));
   EXPECT_EQ(program.exitCode(), 0u);
+  EXPECT_EQ(GetFileAttributesW(trace.c_str()), INVALID_FILE_ATTRIBUTES) << "the shutdown trace hook is on";
 }
 
 }  // namespace

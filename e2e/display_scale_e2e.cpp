@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 #include "win32/dpi_scale.h"
@@ -19,7 +20,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004, kWebView1 = 1005;
 constexpr ULONG_PTR kTestHookDpiChanged = 0x51564443;
 constexpr ULONG_PTR kTestHookControlQuery = 0x51564351;
 enum Question : int32_t { kFontHeight = 1, kScrollPosition = 2 };

@@ -1,5 +1,6 @@
 #include "e2e/driver.h"
 
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <stdexcept>
@@ -321,38 +322,97 @@ COLORREF ScreenPixel(int x, int y) {
   return GetPixel(screen.get(), x, y);
 }
 
-bool SaveWindowBitmap(HWND hwnd, const std::wstring& path) {
+std::vector<COLORREF> WindowPixels(HWND hwnd, int* width, int* height) {
   const RECT rc = WindowRectOf(hwnd);
   const int w = rc.right - rc.left;
   const int h = rc.bottom - rc.top;
-  if (w <= 0 || h <= 0) return false;
+  *width = w, *height = h;
+  if (w <= 0 || h <= 0) return {};
   ScopedWindowDC screen(nullptr);
   ScopedMemoryDC memory(CreateCompatibleDC(screen.get()));
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biHeight = -h;  // top-down
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   ScopedGdiObject bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap) return false;
+  if (!bitmap) return {};
   {
     ScopedSelectObject select(memory.get(), bitmap.get());
     BitBlt(memory.get(), 0, 0, w, h, screen.get(), rc.left, rc.top, SRCCOPY);
   }
-  const DWORD stride = ((w * 3 + 3) / 4) * 4;
+  GdiFlush();
+  std::vector<COLORREF> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const auto* bgrx = static_cast<const uint8_t*>(bits);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = RGB(bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i]);
+  return pixels;
+}
+
+bool SaveWindowBitmap(HWND hwnd, const std::wstring& path) {
+  int w = 0, h = 0;
+  const std::vector<COLORREF> pixels = WindowPixels(hwnd, &w, &h);
+  if (pixels.empty()) return false;
+  // A 24-bit BMP: rows from the bottom, blue, green and red per pixel, each row padded to 4 bytes.
+  const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> rows(stride * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = rows.data() + stride * static_cast<size_t>(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+    }
+  }
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof(header);
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
   BITMAPFILEHEADER file = {};
   file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-  file.bfSize = file.bfOffBits + stride * h;
+  file.bfOffBits = sizeof(file) + sizeof(header);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(rows.size());
   ScopedFile out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!out) return false;
   DWORD written = 0;
   WriteFile(out.get(), &file, sizeof(file), &written, nullptr);
-  WriteFile(out.get(), &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-  WriteFile(out.get(), bits, stride * h, &written, nullptr);
+  WriteFile(out.get(), &header, sizeof(header), &written, nullptr);
+  WriteFile(out.get(), rows.data(), static_cast<DWORD>(rows.size()), &written, nullptr);
   return true;
+}
+
+std::wstring ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  std::wstring copied;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      copied = text;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return copied;
+}
+
+std::vector<std::wstring> LoadedModules(HANDLE process) {
+  std::vector<HMODULE> modules(64);
+  DWORD needed = 0;
+  for (;;) {
+    const DWORD room = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+    if (!EnumProcessModules(process, modules.data(), room, &needed)) return {};
+    if (needed <= room) break;
+    modules.resize(needed / sizeof(HMODULE));
+  }
+  modules.resize(needed / sizeof(HMODULE));
+  std::vector<std::wstring> paths;
+  for (HMODULE module : modules) {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameExW(process, module, path, MAX_PATH);
+    paths.emplace_back(path, n);
+  }
+  return paths;
 }
 
 std::string ReadFileBytes(const std::wstring& path) {

@@ -93,6 +93,14 @@ void MoveMouse(int screenX, int screenY);
 COLORREF ScreenPixel(int x, int y);
 // Saves the screen area of a window as a 24-bit BMP (tests keep screenshots as artefacts).
 bool SaveWindowBitmap(HWND hwnd, const std::wstring& path);
+// The screen area of a window, row by row from the top, as 0x00BBGGRR.
+std::vector<COLORREF> WindowPixels(HWND hwnd, int* width, int* height);
+
+// The clipboard's Unicode text; empty when there is none or the clipboard is busy.
+std::wstring ClipboardText();
+
+// The full paths of the modules loaded in another process, in load order; empty when they cannot be read.
+std::vector<std::wstring> LoadedModules(HANDLE process);
 
 // Reads the file's bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 
@@ -12,7 +13,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004, kWebView1 = 1005;
 constexpr ULONG_PTR kTestHookFatalStop = 0x51564653;
 constexpr ULONG_PTR kTestHookAllocate = 0x5156414C;
 constexpr ULONG_PTR kTestHookDropFocus = 0x5156444F;

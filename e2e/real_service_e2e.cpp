@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
 
 class RealService : public ::testing::Test {
  protected:

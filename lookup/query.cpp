@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "http/http_access.h"
 #include "lookup/main_block_bytes.h"
 #include "lookup/result_view.h"
@@ -19,6 +19,14 @@ constexpr int32_t kMainBlockNumber = 4;
 }  // namespace
 
 void OnQueryClicked() {
+  // The read loop lets events run, and a click message can arrive among them although the button is
+  // disabled (another program can post one): it is ignored, not run as a second query inside this one.
+  static bool running = false;
+  if (running) return;
+  running = true;
+  struct Done {
+    ~Done() { running = false; }
+  } done;
   if (CompareTexts(ReadEditBoxContent(), Text()) == 0) {
     MessageBoxW(nullptr, L"请先输入任意关键词后再点击查询按钮！", L"Varnholt  提示", MB_OK | MB_TASKMODAL);
     return;

@@ -4,6 +4,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/control_ids.h"
 #include "e2e/driver.h"
 #include "win32/com_unknown.h"
 #include "win32/scoped.h"
@@ -20,7 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kWebView1 = 1005;
 
 std::string Page(int blocks, const std::string& fourth = "<p>第四块</p>") {
   std::string page = "<html><body>";
@@ -55,6 +56,17 @@ struct QueryFixture {
     return WaitUntil([&] { return FocusedWindow(program.mainWindow()) == program.control(id); }, 3000);
   }
 };
+
+// Events run between reads of 512 bytes, and only then. This page trickles in a 512-byte piece at a
+// time until `go` is set (each piece waits at most 50 ms for it), then `rest` follows at once: the
+// window handles what the test does during the query and answers its questions whatever the
+// machine's speed.
+std::vector<loopback::Piece> TricklingPage(HANDLE go, const std::string& rest) {
+  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [go] { WaitForSingleObject(go, 50); }));
+  pieces.push_back(rest);
+  return pieces;
+}
 
 // How many times `line` appears in the trace.
 size_t CountLines(const std::string& trace, const std::string& line) {
@@ -156,6 +168,22 @@ TEST(QueryTest, KeywordRequestOnTheWireAndTheFourthBlockShown) {
   }
 }
 
+// The run without VBScript (QV_WINEDLLOVERRIDES=vbscript=d for every process) has none: the program
+// cuts the block with its own engine and never loads vbscript.dll. The other run cuts it with VBScript.
+TEST(QueryTest, TheBlockIsCutByTheEngineTheSystemOffers) {
+  const wchar_t* overrides = _wgetenv(L"QV_WINEDLLOVERRIDES");
+  const bool withoutVBScript = overrides && std::wstring(overrides).find(L"vbscript=d") != std::wstring::npos;
+  QueryFixture f(loopback::Reply::WithBody(Page(5, "<p>block</p>")));
+  f.Query(L"k");
+  ASSERT_TRUE(f.WaitForViewText(L"block"));
+  const std::vector<std::wstring> modules = LoadedModules(f.program.process());
+  ASSERT_FALSE(modules.empty());
+  const bool vbscriptLoaded = std::any_of(modules.begin(), modules.end(), [](const std::wstring& path) {
+    return path.size() >= 13 && CompareStringOrdinal(path.c_str() + path.size() - 13, 13, L"\\vbscript.dll", 13, TRUE) == CSTR_EQUAL;
+  });
+  EXPECT_EQ(vbscriptLoaded, !withoutVBScript) << (withoutVBScript ? "VBScript was there" : "VBScript was not used");
+}
+
 TEST(QueryTest, PagesWithoutAFourthBlockGiveAnEmptyPage) {
   struct Case {
     std::string page;
@@ -226,15 +254,10 @@ TEST(QueryTest, EmptyKeywordShowsTheMessageBoxAndSendsNothing) {
 }
 
 TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
-  // Events run between reads of 512 bytes, and only then. The page trickles in, a 512-byte piece at a
-  // time, until the test has seen the help page (each piece waits at most 50 ms for that), so that
-  // the window handles the click and answers the test's questions whatever the machine's speed.
-  const std::string padding = "<!--" + std::string(505, '.') + "-->";
+  // The page trickles in until the test has seen the help page.
   ScopedKernelHandle helpSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const HANDLE helpSeenEvent = helpSeen.get();
-  std::vector<loopback::Piece> pieces(200, loopback::Piece(padding, 0, [helpSeenEvent] { WaitForSingleObject(helpSeenEvent, 50); }));
-  pieces.push_back(Page(5, "<p>slow block</p>"));
-  QueryFixture f(loopback::Reply::ChunkedPieces(std::move(pieces)));
+  QueryFixture f(loopback::Reply::ChunkedPieces(TricklingPage(helpSeenEvent, Page(5, "<p>slow block</p>"))));
   f.Query(L"s");
   ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(f.program.control(kQueryButton1)); }, 1000));
@@ -245,6 +268,30 @@ TEST(QueryTest, ButtonDisabledWhileASlowResponseArrivesAndHelpStillWorks) {
   SetEvent(helpSeenEvent);
   EXPECT_TRUE(f.WaitForViewText(L"slow block", 8000));
   EXPECT_TRUE(IsWindowEnabled(f.program.control(kQueryButton1)));
+}
+
+// A 查询 click message that arrives while a query reads its page (another program can post one; the
+// disabled button stops only the mouse) is ignored: no second query starts inside the first.
+TEST(QueryTest, AClickPostedWhileAQueryRunsIsIgnored) {
+  ScopedKernelHandle seen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE seenEvent = seen.get();
+  QueryFixture f(loopback::Reply::ChunkedPieces(TricklingPage(seenEvent, Page(5, "<p>one query</p>"))));
+  f.Query(L"k");
+  ASSERT_TRUE(f.server.WaitForRequests(1, 5000));
+  const HWND edit = f.program.control(kEditBox1);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(f.program.control(kQueryButton1)); }, 1000));
+  PostMessageW(f.program.mainWindow(), WM_COMMAND, MAKEWPARAM(kQueryButton1, BN_CLICKED),
+               reinterpret_cast<LPARAM>(f.program.control(kQueryButton1)));
+  // Posted after the click, so handled after it: once the selection shows, the click was handled too.
+  PostMessageW(edit, EM_SETSEL, 0, -1);
+  ASSERT_TRUE(WaitUntil([&] {
+    DWORD_PTR selection = 0;
+    return SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_NORMAL, 1000, &selection) && selection == MAKELONG(0, 1);
+  }, 8000)) << "the posted messages were not handled during the query";
+  SetEvent(seenEvent);
+  EXPECT_TRUE(f.WaitForViewText(L"one query", 8000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
+  EXPECT_EQ(f.server.RequestCount(), 1u);
 }
 
 // The help page's address holds the executable's file name, escaped: "#" and "%" are not read as a
@@ -270,15 +317,28 @@ TEST(QueryTest, HelpPageShowsAndAQueryReplacesIt) {
 }
 
 // A service that sends its headers and then one byte every 200 ms never runs into a time-out. Closing
-// the window while it trickles ends the read at its next turn and the process at once.
+// the window while it trickles ends the read at its next turn and the process at once: after the close
+// the service sends one byte more and then nothing, so a program that wanted more would not end.
 TEST(QueryTest, ClosingTheWindowDuringATricklingTransferEndsTheProgramAtOnce) {
   TempFolder folder;
   const std::wstring trace = folder.file(L"trace.txt");
+  std::atomic<bool> closing{false};
+  std::atomic<int> sentAfterClose{0};
+  ScopedKernelHandle testEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE testEndedEvent = testEnded.get();
   std::vector<loopback::Piece> pieces;
-  for (int i = 0; i < 3000; ++i) pieces.emplace_back("x", 200);  // ten minutes of page
+  for (int i = 0; i < 3000; ++i) {  // ten minutes of page
+    pieces.emplace_back("x", 200, [&closing, &sentAfterClose, testEndedEvent] {
+      if (closing && ++sentAfterClose > 1) WaitForSingleObject(testEndedEvent, 60000);
+    });
+  }
   loopback::Reply reply;
   reply.pieces = std::move(pieces);
   loopback::Server server(std::move(reply));
+  struct EndTest {
+    HANDLE event;
+    ~EndTest() { SetEvent(event); }  // before the server waits for its threads
+  } endTest{testEndedEvent};
   Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.Url("/word/")),
                                                 L"QUORVANE_TRACE=" + trace}});
   Bring(program.mainWindow());
@@ -293,6 +353,7 @@ TEST(QueryTest, ClosingTheWindowDuringATricklingTransferEndsTheProgramAtOnce) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&closed);
   PostMessageW(program.mainWindow(), WM_CLOSE, 0, 0);
+  closing = true;
   ASSERT_TRUE(program.waitForExit(10000)) << "still running with the window closed";
   QueryPerformanceCounter(&ended);
   const double ms = 1000.0 * static_cast<double>(ended.QuadPart - closed.QuadPart) / static_cast<double>(frequency.QuadPart);
@@ -339,17 +400,7 @@ TEST(ViewTest, SelectAllAndCopyPutTheTextOnTheClipboard) {
   PressKey('A', false, false, /*ctrl=*/true);
   PressKey('C', false, false, true);
   std::wstring copied;
-  WaitUntil([&] {
-    if (!OpenClipboard(nullptr)) return false;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-        copied = text;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    return copied == L"复制\tme";
-  });
+  WaitUntil([&] { return (copied = ClipboardText()) == L"复制\tme"; });
   EXPECT_EQ(copied, L"复制\tme");
 }
 

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/test_hooks.h"
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "lookup/help.h"
 #include "lookup/query.h"
 #include "skin/skin.h"

@@ -44,6 +44,12 @@ struct Budget {
   uint64_t steps = 0;
 };
 
+// The bound on each call of the automation members that run a pattern ("Execute", "Test", "Replace"):
+// a pattern that backtracks without end (e.g. (a*)*b on a run of a's) fails that call, as a refused
+// pattern does, after under a second of work on the UI thread. The query's pattern on a 20 MB page
+// takes under a tenth of it, under a third when the page is one 20 MB block.
+constexpr Budget kCallBudget{40'000'000};
+
 // The first match starting at or after `from`. Throws std::bad_alloc when the backtracking state does
 // not fit in memory and StepBudgetExceeded when the budget runs out.
 bool Search(const Program& program, std::u16string_view subject, size_t from, Match* match, Budget budget = {});

@@ -269,4 +269,31 @@ TEST(BuiltinRegexTest, TwentyMegabyteSubjectsOnAOneMegabyteStack) {
   }
 }
 
+TEST(BuiltinRegexTest, TheQueryPatternOnTwentyMegabytePagesStaysFarBelowTheCallBudget) {
+  const auto query = builtin_regex::Compile(uR"(<div id=\"main\">[\s\S]*?</div>)", {});
+  ASSERT_TRUE(query);
+  const size_t units = 10u << 20;  // 20 MB of UTF-16
+  const auto block = [](const std::u16string& body) { return u"<div id=\"main\">" + body + u"</div>\r\n"; };
+  // Rows between the third and the fourth block, as a long result page has them.
+  std::u16string rows = u"<html><body>" + block(u"1") + block(u"2") + block(u"3");
+  const std::u16string row = u"<p class=\"row\">关键词 Filler 12345 <i>x</i></p>\r\n";
+  while (rows.size() < units) rows += row;
+  rows += block(u"4") + block(u"5");
+  // The fourth block is the whole page.
+  const std::u16string big = block(u"1") + block(u"2") + block(u"3") + block(std::u16string(units, u'x'));
+  struct Case {
+    const char* what;
+    const std::u16string& page;
+    uint64_t share;  // the part of the call budget the run is given
+    size_t matches;
+  };
+  const Case cases[] = {{"rows between the blocks", rows, 10, 5}, {"one big block", big, 3, 4}};
+  for (const Case& c : cases) {
+    std::vector<builtin_regex::Match> matches;
+    EXPECT_NO_THROW(matches = builtin_regex::Execute(*query, c.page, true, {builtin_regex::kCallBudget.steps / c.share}))
+        << c.what;
+    EXPECT_EQ(matches.size(), c.matches) << c.what;
+  }
+}
+
 }  // namespace

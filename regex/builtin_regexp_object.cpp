@@ -108,23 +108,24 @@ class RegExpObject : public DispatchObject {
     Variant converted;
     const std::optional<std::u16string_view> subject = TextArgument(params, 0, &converted);
     if (!subject) return DISP_E_TYPEMISMATCH;
-    // Compiled on use, as the system's object does: a refused pattern fails the call that runs it.
+    // Compiled on use, as the system's object does: a refused pattern fails the call that runs it. A
+    // run that exceeds the call's budget fails it the same way (Invoke turns the exception into E_FAIL).
     const auto program = builtin_regex::Compile(pattern_, {ignoreCase_, multiline_});
     if (!program) return E_FAIL;
     if (id == kTest) {
       builtin_regex::Match match;
-      return AnswerBool(result, builtin_regex::Search(*program, *subject, 0, &match));
+      return AnswerBool(result, builtin_regex::Search(*program, *subject, 0, &match, builtin_regex::kCallBudget));
     }
     if (id == kReplace) {
       Variant convertedReplacement;
       const std::optional<std::u16string_view> replacement = TextArgument(params, 1, &convertedReplacement);
       if (!replacement) return DISP_E_TYPEMISMATCH;
-      return AnswerString(result, builtin_regex::Replace(*program, *subject, *replacement, global_));
+      return AnswerString(result, builtin_regex::Replace(*program, *subject, *replacement, global_, builtin_regex::kCallBudget));
     }
     auto found = std::make_shared<Found>();
     found->subject = *subject;  // the matches outlive the call's argument
     converted.Clear();
-    found->matches = builtin_regex::Execute(*program, found->subject, global_);
+    found->matches = builtin_regex::Execute(*program, found->subject, global_, builtin_regex::kCallBudget);
     found->groups = builtin_regex::GroupCount(*program);
     return AnswerObject(result, Make<MatchCollection>(std::move(found)));
   }

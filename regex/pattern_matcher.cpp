@@ -2,7 +2,7 @@
 
 #include <objbase.h>
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "regex/builtin_regexp_object.h"
 #include "regex/code_page.h"
 #include "regex/match_position.h"

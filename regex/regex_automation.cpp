@@ -4,8 +4,6 @@
 
 #include "regex/builtin_regexp_object.h"
 
-namespace {
-
 Variant StringVariant(std::u16string_view units) {
   VARIANT v;
   VariantInit(&v);
@@ -13,6 +11,8 @@ Variant StringVariant(std::u16string_view units) {
   v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(units.data()), static_cast<UINT>(units.size()));
   return Variant::Attach(v);
 }
+
+namespace {
 
 std::u16string UnitsOf(const Variant& value) {
   if (value.type() != VT_BSTR || !value.get().bstrVal) return {};

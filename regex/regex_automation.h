@@ -9,6 +9,9 @@
 #include "regex/com_object.h"
 #include "regex/regex_json.h"
 
+// A BSTR holding the units.
+Variant StringVariant(std::u16string_view units);
+
 // An engine by name: "system" (VBScript.RegExp) or "builtin"; empty when it cannot be had.
 ComObject CreateRegexEngine(std::string_view name);
 // `flags` holds any of i, g, m. Execute failing reads as a refused pattern.

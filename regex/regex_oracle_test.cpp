@@ -12,10 +12,13 @@
 //   - a lookahead that is empty or only lazy quantifiers matching empty counts as failed;
 //   - a group keeps what a failed try gave it (also seen through back-references), and a loop's
 //     groups are not cleared for the next iteration.
-// The random run does not ask it where these show, and says how often.
+// The random run gives Wine's engine every case it can run (not a Global pattern that may match empty)
+// and compares the answers whole, the replaced text too; a difference passes only where one of these
+// faults explains it. It prints how many cases went uncompared and why, and fails above a tenth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -289,7 +292,7 @@ TEST(RegexOracleTest, SurrogatePairsAndReplace) {
 
 // What a random case's pattern holds where Wine's engine is known to be wrong.
 struct Forms {
-  const char* wineWrong = nullptr;   // a form that changes what it matches: not compared
+  const char* wineWrong = nullptr;   // a form where Wine's engine may match wrongly: a difference passes
   std::vector<int> loopGroups;       // groups inside a quantified atom
   std::vector<int> lookaheadGroups;  // groups inside a lookahead: their text is not compared
 };
@@ -437,11 +440,9 @@ RegexOutcome WithoutGroups(RegexOutcome outcome, const std::vector<int>& groups)
   return outcome;
 }
 
-// Why the case is not given to Wine's engine, or null when it is.
-const char* WineIsWrong(const Case& c, const Forms& forms) {
-  if (forms.wineWrong) return forms.wineWrong;
-  // Under Global it fails (after a long time) on an empty match, also one it meets inside, e.g. in
-  // (?!x*?)a? on "b"; a pattern that may match empty is not given to it with Global.
+// Why the case is not given to Wine's engine, or null when it is: under Global it fails (after a long
+// time) on an empty match, also one it meets inside, e.g. in (?!x*?)a? on "b".
+const char* WineCannotRun(const Case& c) {
   if (c.flags.find('g') != std::string::npos) {
     const auto program = builtin_regex::Compile(Utf16FromUtf8(c.pattern), {});
     if (program && builtin_regex::MayMatchEmpty(*program)) return "Global with a pattern that may match empty";
@@ -449,28 +450,43 @@ const char* WineIsWrong(const Case& c, const Forms& forms) {
   return nullptr;
 }
 
-// A fault of Wine's engine seen only in its answer: a group keeps what a failed try gave it. A group that
-// took part in no match reads "" (or other text) instead of Empty; a group inside a loop, after an
-// iteration was tried and failed, reads the tail of its text (e.g. ((ab)*?)+ on "x",
-// (\B.+?){1,2}?a on "xy Ba"). True when that is the only difference.
-bool WineLeftAGroupWrong(const std::vector<int>& loopGroups, RegexOutcome builtin, const RegexOutcome& system) {
+// Whether `replacement` may name `group` ($n or $nn, read either way).
+bool NamesGroup(const std::string& replacement, int group) {
+  for (size_t at = replacement.find('$'); at != std::string::npos; at = replacement.find('$', at + 1)) {
+    if (at + 1 >= replacement.size() || !std::isdigit(static_cast<unsigned char>(replacement[at + 1]))) continue;
+    const int one = replacement[at + 1] - '0';
+    const bool two = at + 2 < replacement.size() && std::isdigit(static_cast<unsigned char>(replacement[at + 2]));
+    if (one == group || (two && one * 10 + (replacement[at + 2] - '0') == group)) return true;
+  }
+  return false;
+}
+
+// A fault of Wine's engine seen only in its answer: a group inside a loop keeps what a failed try gave
+// it. Where the dialect clears it, it reads "" (or other text) instead of Empty, or after an iteration
+// was tried and failed, the tail of its text (e.g. ((ab)*?)+ on "x", (\B.+?){1,2}?a on "xy Ba"). True
+// when that is the only difference; the replaced text is then compared too, unless the replacement
+// names such a group.
+bool WineLeftALoopGroupWrong(const Case& c, const std::vector<int>& loopGroups, RegexOutcome builtin,
+                             const RegexOutcome& system) {
   if (builtin.error || system.error || builtin.matches.size() != system.matches.size()) return false;
-  bool differs = false;
+  bool differs = false, replacementNamesOne = false;
   for (size_t m = 0; m < builtin.matches.size(); ++m) {
     auto& ours = builtin.matches[m].submatches;
     const auto& theirs = system.matches[m].submatches;
     for (size_t g = 0; g < ours.size() && g < theirs.size(); ++g) {
       if (ours[g] == theirs[g] || !theirs[g]) continue;
-      const bool inLoop = std::find(loopGroups.begin(), loopGroups.end(), static_cast<int>(g + 1)) != loopGroups.end();
+      const int group = static_cast<int>(g + 1);
+      if (std::find(loopGroups.begin(), loopGroups.end(), group) == loopGroups.end()) continue;
       const bool tail = ours[g] && theirs[g]->size() <= ours[g]->size() &&
                         ours[g]->compare(ours[g]->size() - theirs[g]->size(), std::u16string::npos, *theirs[g]) == 0;
-      if (!ours[g] || (inLoop && tail)) {
+      if (!ours[g] || tail) {
         ours[g] = theirs[g];
         differs = true;
+        replacementNamesOne = replacementNamesOne || (c.replacement && NamesGroup(c.replacement, group));
       }
     }
   }
-  builtin.replaced = system.replaced;  // a replacement naming such a group differs as well
+  if (replacementNamesOne) builtin.replaced = system.replaced;
   return differs && RegexOutcomeJson(builtin) == RegexOutcomeJson(system);
 }
 
@@ -480,13 +496,14 @@ TEST(RegexOracleTest, RandomCasesAgree) {
   const char* seed = std::getenv("QV_REGEX_SEED");
   const long cases = count ? std::atol(count) : 2000;
   Generator generator(seed ? static_cast<uint32_t>(std::atol(seed)) : 20261212u);
-  long compared = 0, refused = 0;
+  long compared = 0, refused = 0, notCompared = 0;
   std::map<std::string, long> skipped;
   for (long n = 0; n < cases; ++n) {
     Forms forms;
     const Case c = generator.Next(&forms);
-    if (const char* reason = WineIsWrong(c, forms)) {
-      ++skipped[reason];
+    if (const char* reason = WineCannotRun(c)) {
+      ++skipped[std::string(reason) + " (not run)"];
+      ++notCompared;
       continue;
     }
     const std::u16string pattern = Utf16FromUtf8(c.pattern), subject = Utf16FromUtf8(c.subject);
@@ -496,17 +513,25 @@ TEST(RegexOracleTest, RandomCasesAgree) {
                                                forms.lookaheadGroups);
     const RegexOutcome system = WithoutGroups(RunThroughAutomation(engines.system, pattern, c.flags, subject, r),
                                               forms.lookaheadGroups);
-    if (WineLeftAGroupWrong(forms.loopGroups, builtin, system)) {
-      ++skipped["a group left wrong by a failed try"];
+    if (RegexOutcomeJson(builtin) != RegexOutcomeJson(system)) {
+      // A difference is Wine's only where its engine is known to be wrong.
+      const char* reason = WineLeftALoopGroupWrong(c, forms.loopGroups, builtin, system)
+                               ? "a group in a loop left wrong by a failed try"
+                               : forms.wineWrong;
+      ASSERT_TRUE(reason) << "case " << n << ": " << Describe(c) << "\n  builtin " << RegexOutcomeJson(builtin)
+                          << "\n  system  " << RegexOutcomeJson(system);
+      ++skipped[std::string(reason) + " (answers differ)"];
+      ++notCompared;
       continue;
     }
-    ASSERT_EQ(RegexOutcomeJson(builtin), RegexOutcomeJson(system)) << "case " << n << ": " << Describe(c);
     ++compared;
     refused += builtin.error;
   }
-  std::printf("random cases: %ld, %ld compared with 0 differences (%ld refused by both); not compared, where "
-              "Wine's engine is wrong:\n", cases, compared, refused);
+  const double rate = static_cast<double>(notCompared) / static_cast<double>(cases);
+  std::printf("random cases: %ld, %ld compared with 0 differences (%ld refused by both); %ld not compared "
+              "(%.1f %%), where Wine's engine is wrong:\n", cases, compared, refused, notCompared, 100 * rate);
   for (const auto& [reason, number] : skipped) std::printf("  %6ld %s\n", number, reason.c_str());
+  EXPECT_LE(rate, 0.10) << "too many cases left out: the comparison says little";
 }
 
 }  // namespace

@@ -85,4 +85,45 @@ TEST(EngineCheck, AFileSomeoneHoldsOpenForWritingIsNotLoaded) {
   EXPECT_TRUE(ScopedModule(LoadIfCarriedEngine(Text(folder.file().c_str()))));
 }
 
+TEST(EngineCheck, ThePrivateCopyIsWrittenWhenItIsNotOursAndLoaded) {
+  const std::string image = CarriedImage();
+  std::string older = image;
+  older[older.size() / 2] ^= 1;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& base)> prepare;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"nothing there yet", [](const std::string&) {}, true},
+      {"an older copy",
+       [&](const std::string& base) {
+         CreateDirectoryA((base + "\\Quorvane").c_str(), nullptr);
+         CreateDirectoryA((base + "\\Quorvane\\0123").c_str(), nullptr);
+         Write(base + "\\Quorvane\\0123\\SkinH_EL.dll", older);
+       },
+       true},
+      {"a file where its folder goes", [](const std::string& base) { Write(base + "\\Quorvane", ""); }, false},
+  };
+  for (const Case& c : cases) {
+    Folder base;
+    const std::string copy = base.path + "\\Quorvane\\0123\\SkinH_EL.dll";
+    c.prepare(base.path);
+    {
+      const ScopedModule engine(LoadPrivateEngine(Text((base.path + "\\Quorvane\\0123").c_str()), "SkinH_EL.dll"));
+      EXPECT_EQ(static_cast<bool>(engine), c.loads) << c.what;
+      if (engine) {
+        EXPECT_TRUE(GetProcAddress(engine.get(), "SkinH_AttachRes")) << c.what;
+        char loaded[MAX_PATH];
+        const DWORD n = GetModuleFileNameA(engine.get(), loaded, MAX_PATH);
+        EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, loaded, n, copy.c_str(), -1), CSTR_EQUAL) << c.what;
+      }
+    }
+    DeleteFileA(copy.c_str());
+    RemoveDirectoryA((base.path + "\\Quorvane\\0123").c_str());
+    DeleteFileA((base.path + "\\Quorvane").c_str());
+    RemoveDirectoryA((base.path + "\\Quorvane").c_str());
+  }
+}
+
 }  // namespace

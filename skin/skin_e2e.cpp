@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/control_ids.h"
+#include "app/test_hooks.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 #include "win32/scoped.h"
@@ -20,8 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kHelpButton2 = 1003, kLabel1 = 1004;
-constexpr ULONG_PTR kTestHookApplySkin = 0x5156534B, kTestHookFatalStop = 0x51564653;
 
 const std::wstring kEngine = L"SkinH_EL.dll";
 
@@ -239,52 +239,107 @@ void ExpectFatalBox(SkinRun& run, const std::wstring& text) {
   EXPECT_EQ(run.program->exitCode(), static_cast<DWORD>(-1));
 }
 
-TEST(SkinEngineFile, NoUsableEngineEndsThroughTheFatalBox) {
-  const std::wstring message =
-      L"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”\r\n";
-  struct Case {
-    const char* what;
-    void (*prepare)(const TempFolder&);
-  };
-  const Case cases[] = {
-      {"a file that is not a library",
-       [](const TempFolder& f) {
-         FILE* out = _wfopen(f.file(kEngine).c_str(), L"wb");
-         std::fputs("not a library", out);
-         std::fclose(out);
-       }},
-      {"a directory of that name in a read-only folder",
-       [](const TempFolder& f) {
-         CreateDirectoryW(f.file(kEngine).c_str(), nullptr);
-         SetFileAttributesW(f.path().c_str(), FILE_ATTRIBUTE_READONLY);
-       }},
-      {"a library that is not ours, with the function (its DllMain leaves a marker)",
-       [](const TempFolder& f) {
-         CopyFileW((BinDirectory() + L"\\planted\\SkinH_EL\\" + kEngine).c_str(), f.file(kEngine).c_str(), TRUE);
-       }},
-      {"our engine with its last byte changed",
-       [](const TempFolder& f) {
-         std::string engine = ReadFileBytes(BinDirectory() + L"\\" + kEngine);
-         engine.back() ^= 1;
-         FILE* out = _wfopen(f.file(kEngine).c_str(), L"wb");
-         std::fwrite(engine.data(), 1, engine.size(), out);
-         std::fclose(out);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    // The program is copied in first: the folder may be made read-only.
-    CopyFileW((BinDirectory() + L"\\quorvane.exe").c_str(), folder.file(L"quorvane.exe").c_str(), TRUE);
-    c.prepare(folder);
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  FILE* out = _wfopen(path.c_str(), L"wb");
+  ASSERT_TRUE(out);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+}
+
+// The subfolders of `folder` (not "." and "..").
+std::vector<std::wstring> Subfolders(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const ScopedFind search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!search.valid()) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search.get(), &found));
+  return names;
+}
+
+// Files named SkinH_EL.dll beside the program that are not ours: another program's, an earlier
+// version's, or no library at all.
+struct ForeignEngine {
+  const char* what;
+  void (*prepare)(const TempFolder&);
+};
+const ForeignEngine kForeignEngines[] = {
+    {"a file that is not a library", [](const TempFolder& f) { WriteBytes(f.file(kEngine), "not a library"); }},
+    {"a directory of that name in a read-only folder",
+     [](const TempFolder& f) {
+       CreateDirectoryW(f.file(kEngine).c_str(), nullptr);
+       SetFileAttributesW(f.path().c_str(), FILE_ATTRIBUTE_READONLY);
+     }},
+    {"a library that is not ours, with the function (its DllMain leaves a marker)",
+     [](const TempFolder& f) {
+       CopyFileW((BinDirectory() + L"\\planted\\SkinH_EL\\" + kEngine).c_str(), f.file(kEngine).c_str(), TRUE);
+     }},
+    {"an older engine: ours with changed bytes",
+     [](const TempFolder& f) {
+       std::string engine = ReadFileBytes(BinDirectory() + L"\\" + kEngine);
+       engine.back() ^= 1;
+       engine[engine.size() / 2] ^= 0x20;
+       WriteBytes(f.file(kEngine), engine);
+     }},
+};
+
+// The program copied into a folder that then receives the foreign entry (the folder may be made
+// read-only, so the program goes in first).
+void PrepareForeignEngine(const TempFolder& folder, const ForeignEngine& foreign) {
+  CopyFileW((BinDirectory() + L"\\quorvane.exe").c_str(), folder.file(L"quorvane.exe").c_str(), TRUE);
+  foreign.prepare(folder);
+}
+
+TEST(SkinEngineFile, AnEngineFileThatIsNotOursIsLeftAloneAndThePrivateCopyIsUsed) {
+  for (const ForeignEngine& foreign : kForeignEngines) {
+    SCOPED_TRACE(foreign.what);
+    TempFolder folder, appData;
+    PrepareForeignEngine(folder, foreign);
     const std::string before = ReadFileBytes(folder.file(kEngine));
-    SkinRun run(folder, /*waitForMainWindow=*/false);
-    ExpectFatalBox(run, message);
+    {
+      SkinRun run(folder, /*waitForMainWindow=*/true, {L"QUORVANE_TEST_LOCAL_APP_DATA=" + appData.path()});
+      ASSERT_TRUE(run.program->mainWindow()) << "no main window";
+      EXPECT_EQ(run.traced(), std::vector<std::string>{AttachLine(1, 1)}) << "not skinned by our engine";
+      // One private copy, in a folder named by a 64-bit hash, byte for byte the engine built.
+      const std::vector<std::wstring> versions = Subfolders(appData.file(L"Quorvane"));
+      ASSERT_EQ(versions.size(), 1u);
+      EXPECT_EQ(versions[0].size(), 16u);
+      EXPECT_EQ(versions[0].find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos) << versions[0].c_str();
+      const std::wstring copy = appData.file(L"Quorvane\\" + versions[0] + L"\\" + kEngine);
+      EXPECT_TRUE(ReadFileBytes(copy) == ReadFileBytes(BinDirectory() + L"\\" + kEngine));
+      EXPECT_EQ(Subfolders(appData.file(L"Quorvane\\" + versions[0])), std::vector<std::wstring>{});
+      run.close();
+      EXPECT_EQ(run.traced(), (std::vector<std::string>{AttachLine(1, 1), "unloaded SkinH_EL.dll gone=1"}));
+      DeleteFileW(run.trace.c_str());
+    }
     EXPECT_EQ(ReadFileBytes(folder.file(kEngine)), before) << "the entry is never replaced";
-    EXPECT_EQ(run.traced(), std::vector<std::string>{}) << "nothing was bound";
     EXPECT_EQ(Attributes(folder.file(kEngine + L".ran")), INVALID_FILE_ATTRIBUTES) << "its code ran";
     SetFileAttributesW(folder.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+}
+
+TEST(SkinEngineFile, NoPlaceForThePrivateCopyEndsThroughTheFatalBox) {
+  const std::wstring message =
+      L"运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件“SkinH_EL.dll”中的输出命令“SkinH_AttachRes”\r\n";
+  TempFolder folder, appData;
+  PrepareForeignEngine(folder, kForeignEngines[2]);
+  // A read-only file where the private folder would go, in a read-only folder (Wine as root writes
+  // into read-only folders, so the file is what stops the write here).
+  WriteBytes(appData.file(L"Quorvane"), "");
+  SetFileAttributesW(appData.file(L"Quorvane").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(appData.path().c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string before = ReadFileBytes(folder.file(kEngine));
+  {
+    SkinRun run(folder, /*waitForMainWindow=*/false, {L"QUORVANE_TEST_LOCAL_APP_DATA=" + appData.path()});
+    ExpectFatalBox(run, message);
+    EXPECT_EQ(run.traced(), std::vector<std::string>{}) << "nothing was bound";
+  }
+  EXPECT_EQ(ReadFileBytes(folder.file(kEngine)), before) << "the entry is never replaced";
+  EXPECT_EQ(Attributes(folder.file(kEngine + L".ran")), INVALID_FILE_ATTRIBUTES) << "its code ran";
+  SetFileAttributesW(appData.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(appData.file(L"Quorvane").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(SkinEngineFile, AFatalStopUnloadsTheBoundEngine) {
@@ -348,8 +403,13 @@ COLORREF PixelBecomes(int x, int y, COLORREF expected) {
 #define EXPECT_PIXEL(x, y, colour) EXPECT_EQ(PixelBecomes((x), (y), (colour)), (colour)) << "at " << (x) << "," << (y)
 
 // The pixel once the mouse rests at `at` and the part under it is drawn hot. The pointer is nudged by
-// a pixel at every look: a move that reached the window while an earlier press still held the mouse
-// captured is not seen by the part, and no hover would follow without another move.
+// a pixel at every look. Why: after a move made with SendInput, Wine's X11 driver now and then
+// delivers a late pointer event with the position before the move (GetCursorPos says so too while it
+// is handled), and then returns to the real position without any message (seen in a trace of the
+// frame's messages: move to 509,369; move to 857,183; nothing more, the pointer at 509,369). A part
+// follows the last event it got; the engine sets its parts from the real position when the leave
+// notice comes, but a part the late event took away before the pointer came back gets no notice.
+// That is the platform under test, not the program: a user's moves come as a stream of events.
 COLORREF HoverPixelBecomes(POINT at, int x, int y, COLORREF expected) {
   COLORREF seen = CLR_INVALID;
   int nudge = 0;
@@ -428,14 +488,18 @@ TEST(SkinnedWindow, CaptionFrameAndControlsAreDrawnInSkinOne) {
   MouseButton(queryX, query.top + 10, true);
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::ButtonPressedBorder));
   // Let go only once the button has seen the pointer leave it (it lets its pushed look go). The pointer
-  // is nudged at every look: one move alone was now and then not seen drawn (about one run in twenty).
+  // is nudged at every look, for the late pointer event described at HoverPixelBecomes.
   int nudge = 0;
   ASSERT_TRUE(WaitUntil([&] {
     MoveMouse(rc.left + 400 + (nudge++ & 1), rc.top + 200);
     return ScreenPixel(queryX, query.top) != SkinColour(Colour::ButtonPressedBorder);
   }));
   MouseButton(rc.left + 400, rc.top + 200, false);
-  EXPECT_EQ(run.program->waitForOtherWindow(300), nullptr) << "the dragged-off press clicked";
+  ASSERT_TRUE(WaitUntil([&] { return CaptureReleased(window); })) << "the release was not handled";
+  // The thread takes a sent message only once what the release set off has run, or from the modal
+  // loop of the box a click would have opened: after this, such a box is there.
+  ASSERT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr));
+  EXPECT_EQ(run.program->waitForOtherWindow(0), nullptr) << "the dragged-off press clicked";
   // The press gave the button the focus, which the edit box's border shows it lost.
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(window) == run.program->control(kQueryButton1); }));
   EXPECT_PIXEL(queryX, query.top, SkinColour(Colour::FocusRing));

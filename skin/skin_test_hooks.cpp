@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 #include "skin/external_functions.h"
 #include "skin/skin.h"
 #include "skinengine/attach_report.h"
@@ -68,6 +68,14 @@ void TestCutEngineWrite(void* file, const uint8_t* bytes, uint32_t done, uint32_
   TerminateProcess(GetCurrentProcess(), 3);
 }
 
+bool TestLocalAppDataFolder(Text* folder) {
+  char value[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("QUORVANE_TEST_LOCAL_APP_DATA", value, sizeof value);
+  if (n == 0 || n >= sizeof value) return false;
+  *folder = Text(value);
+  return true;
+}
+
 void TraceSkinAttach(uint32_t handedOver) {
   // Asked first, before anything else allocates and could be handed the freed block again.
   const bool released = handedOver == 0 || HeapBlockAt(handedOver - ByteSet::kHeaderSize) == HeapBlock::Free;
@@ -104,6 +112,7 @@ bool HandleApplySkinRequest(const void* payload, uint32_t size) {
   return true;
 }
 #else
+bool TestLocalAppDataFolder(Text*) { return false; }
 void TestCutEngineWrite(void*, const uint8_t*, uint32_t, uint32_t) {}
 void TraceSkinAttach(uint32_t) {}
 void TraceLibraryUnloaded(const char*) {}

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "e2e/driver.h"  // windows.h before psapi.h
-#include <psapi.h>
+#include "app/control_ids.h"
+#include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 
 using namespace e2e;
 
 namespace {
 
-constexpr int kEditBox1 = 1001, kQueryButton1 = 1002, kWebView1 = 1005;
 
 std::wstring Lower(std::wstring s) {
   CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
@@ -35,26 +34,6 @@ std::wstring WindowsFolder() {
   wchar_t path[MAX_PATH];
   const UINT n = GetWindowsDirectoryW(path, MAX_PATH);
   return std::wstring(path, n);
-}
-
-// The full paths of the modules loaded in another process, in load order.
-std::vector<std::wstring> LoadedModules(HANDLE process) {
-  std::vector<HMODULE> modules(64);
-  DWORD needed = 0;
-  for (;;) {
-    const DWORD room = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
-    if (!EnumProcessModules(process, modules.data(), room, &needed)) return {};
-    if (needed <= room) break;
-    modules.resize(needed / sizeof(HMODULE));
-  }
-  modules.resize(needed / sizeof(HMODULE));
-  std::vector<std::wstring> paths;
-  for (HMODULE module : modules) {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameExW(process, module, path, MAX_PATH);
-    paths.emplace_back(path, n);
-  }
-  return paths;
 }
 
 bool Under(const std::wstring& path, const std::wstring& folder) {

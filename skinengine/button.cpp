@@ -137,8 +137,17 @@ LRESULT ButtonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, But
       return result;
     }
     case WM_MOUSELEAVE: {
+      // The notice comes from where the pointer really is, which the last move need not have said:
+      // under Wine a late pointer event can report the position before the last move, and no event
+      // follows for the real one. A press held away from the button loses its pushed look here, as a
+      // move away would have done.
       state.hot = false;
+      POINT pt;
+      GetCursorPos(&pt);
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      if (GetCapture() == hwnd && WindowFromPoint(pt) != hwnd && (SendMessageW(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED)) {
+        SendMessageW(hwnd, BM_SETSTATE, FALSE, 0);
+      }
       Repaint(hwnd);
       return result;
     }

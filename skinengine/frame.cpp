@@ -102,6 +102,14 @@ FrameHit HitAtCursor(HWND hwnd) {
   return HitAt(hwnd, pt);
 }
 
+// The caption button the pointer is over now, where it really is (and not over another window).
+FrameHit ButtonAtCursor(HWND hwnd) {
+  POINT pt;
+  GetCursorPos(&pt);
+  if (WindowFromPoint(pt) != hwnd) return FrameHit::Nowhere;
+  return ButtonOfHitCode(static_cast<WPARAM>(HitCode(HitAt(hwnd, pt))));
+}
+
 std::wstring WindowTextOf(HWND hwnd) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
@@ -288,10 +296,21 @@ LRESULT FrameMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Fram
       if (hot != FrameHit::Nowhere) TrackLeave(hwnd, state);
       break;
     }
-    case WM_NCMOUSELEAVE:
+    case WM_NCMOUSELEAVE: {
+      // The notice comes from where the pointer really is, which the last move need not have said:
+      // under Wine a late pointer event can report the position before the last move, and no event
+      // follows for the real one. So the parts are set from the pointer's place now, a pressed one
+      // too, and a button still under it stays hot and is tracked again.
       state.trackingLeave = false;
-      if (state.pressed == FrameHit::Nowhere) SetHot(hwnd, state, FrameHit::Nowhere);
+      const FrameHit at = ButtonAtCursor(hwnd);
+      if (state.pressed != FrameHit::Nowhere) {
+        SetHot(hwnd, state, at == state.pressed ? state.pressed : FrameHit::Nowhere);
+      } else {
+        SetHot(hwnd, state, at);
+      }
+      if (at != FrameHit::Nowhere) TrackLeave(hwnd, state);
       break;
+    }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
       const FrameHit part = ButtonOfHitCode(wParam);

@@ -1,4 +1,5 @@
 #include "text/text.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,16 @@ TEST(TextTest, CaseMappingSkipsTwoByteCharacters) {
   EXPECT_EQ(ToUpperCase(kNull), kNull);
 }
 
+namespace {
+
+// Equal values of the same sign: -0.0 compares equal to +0.0, and only its sign tells them apart.
+void ExpectNumber(double got, double expected, const std::string& what) {
+  EXPECT_EQ(got, expected) << what;
+  EXPECT_EQ(std::signbit(got), std::signbit(expected)) << what << ": the sign of " << got;
+}
+
+}  // namespace
+
 TEST(TextTest, TextToNumber) {
   struct Case {
     Text t;
@@ -100,9 +111,9 @@ TEST(TextTest, TextToNumber) {
       {"5.", 5},                {"\xA1\xA1" "12", 12},  // full-width space is skipped as a blank
       {"\xA3\xAD" "3", -3},      // full-width minus
       {"0x10", 0},              {" 81/x", 81},       {"1,5", 1},            {"e5", 0},
-      {"\t\n9", 9},             {"1e400", INFINITY}, {"1e-400", 0},
+      {"\t\n9", 9},             {"1e400", INFINITY}, {"1e-400", 0},        {"-0", -0.0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(c.t), c.expected) << c.t.str();
+  for (const Case& c : cases) ExpectNumber(TextToNumber(c.t), c.expected, c.t.str());
 }
 
 // Out of range: the digits and the exponent together decide whether the value went over or under.
@@ -117,7 +128,7 @@ TEST(TextTest, TextToNumberOutOfRange) {
       {"1e-99999999999999999999", 0}, {"1e99999999999999999999", INFINITY},
       {"." + zeros + "7e-1", 0},      {digits + "e-390", 1e10},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToNumber(Text(c.t)), c.expected) << c.t.substr(0, 20);
+  for (const Case& c : cases) ExpectNumber(TextToNumber(Text(c.t)), c.expected, c.t.substr(0, 20));
 }
 
 TEST(TextTest, TruncateAndIntegerToText) {
@@ -158,4 +169,20 @@ TEST(TextTest, BlankText) {
   EXPECT_EQ(BlankText(3).str(), "   ");
   EXPECT_EQ(BlankText(0), kNull);
   EXPECT_EQ(BlankText(-4), kNull);
+}
+
+TEST(Utf8Test, EachLengthAtItsBounds) {
+  const struct {
+    char32_t codePoint;
+    const char* bytes;
+  } cases[] = {
+      {0x41, "A"},       {0x7F, "\x7F"},          {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"}, {0x4E2D, "\xE4\xB8\xAD"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendUtf8(out, c.codePoint);
+    EXPECT_EQ(out, std::string("x") + c.bytes) << std::hex << static_cast<uint32_t>(c.codePoint);
+  }
 }

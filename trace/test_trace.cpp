@@ -1,12 +1,26 @@
-#include "app/test_trace.h"
+#include "trace/test_trace.h"
 
 #ifdef QUORVANE_TEST_HOOKS
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "win32/scoped.h"
+namespace {
+
+// The trace files' handles, closed when their owner goes (this folder uses nothing else of the project).
+struct CloseFile {
+  void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using TraceFile = std::unique_ptr<void, CloseFile>;
+
+TraceFile OpenForAppending(const char* path, DWORD share) {
+  const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return TraceFile(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+}  // namespace
 
 void TestTrace(std::string_view event) { TestTraceTo("QUORVANE_TRACE", event); }
 
@@ -42,12 +56,11 @@ void TestTraceTime(std::string_view event) {
   const long long now = Counter();
   std::string lines = std::exchange(HeldTimingLines(), {});
   AppendTimingLine(lines, event, now);
-  static const ScopedFile file = [] {
+  static const TraceFile file = [] {
     char path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA("QUORVANE_TIMING", path, sizeof(path));
-    if (n == 0 || n >= sizeof(path)) return ScopedFile();
-    return ScopedFile(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (n == 0 || n >= sizeof(path)) return TraceFile();
+    return OpenForAppending(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   }();
   if (!file) return;
   DWORD written = 0;
@@ -64,8 +77,7 @@ void TestTraceTo(const char* variable, std::string_view event) {
   char path[MAX_PATH];
   const DWORD n = GetEnvironmentVariableA(variable, path, sizeof(path));
   if (n == 0 || n >= sizeof(path)) return;
-  ScopedFile file(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TraceFile file = OpenForAppending(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (!file) return;
   std::string line(event);
   line += "\r\n";
