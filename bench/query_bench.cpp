@@ -327,13 +327,13 @@ std::wstring ProgramUnderTest(const std::wstring& named) {
 }
 
 bool RunQueries(int rounds, const std::wstring& exe) {
-  struct PageSpec {
+  struct PageKind {
     const char* name;
     const char* keyword;
     size_t size;
     Bulk bulk;
   };
-  const PageSpec specs[] = {{"20 KB, bulk after", "s", 20u << 10, Bulk::After},
+  const PageKind kinds[] = {{"20 KB, bulk after", "s", 20u << 10, Bulk::After},
                             {"200 KB, bulk before", "mb", 200u << 10, Bulk::Before},
                             {"200 KB, bulk inside", "mi", 200u << 10, Bulk::Inside},
                             {"200 KB, bulk after", "ma", 200u << 10, Bulk::After},
@@ -341,7 +341,7 @@ bool RunQueries(int rounds, const std::wstring& exe) {
                             {"2 MB, bulk inside", "li", 2u << 20, Bulk::Inside},
                             {"2 MB, bulk after", "la", 2u << 20, Bulk::After}};
   std::map<std::string, std::string> pages;
-  for (const PageSpec& spec : specs) pages[std::string(spec.keyword) + ".html"] = Page(spec.size, spec.bulk);
+  for (const PageKind& kind : kinds) pages[std::string(kind.keyword) + ".html"] = Page(kind.size, kind.bulk);
   const PageServer server(pages);
   if (server.base().empty()) {
     std::printf("query_bench: bench/page_server.py did not start (python3 at /usr/bin/python3 is needed)\n");
@@ -361,9 +361,9 @@ bool RunQueries(int rounds, const std::wstring& exe) {
     return false;
   }
   std::vector<QueryFigures> sizes;
-  for (const PageSpec& spec : specs) {
-    const std::string file = std::string(spec.keyword) + ".html";
-    sizes.push_back({spec.name, pages.at(file).size(), url("/word/" + file), Utf16FromCp936(spec.keyword)});
+  for (const PageKind& kind : kinds) {
+    const std::string file = std::string(kind.keyword) + ".html";
+    sizes.push_back({kind.name, pages.at(file).size(), url("/word/" + file), Utf16FromCp936(kind.keyword)});
   }
   const HWND button = program.control(kQueryButton1);
   Bring(program.mainWindow());
