@@ -14,6 +14,7 @@
 #include "browser/web_view.h"
 #include "testsupport/loopback_server.h"
 #include "testsupport/solid_bmp.h"
+#include "win32/scoped.h"
 
 namespace {
 
@@ -108,11 +109,10 @@ double Median(std::vector<double> v) {
 int BluePixels(HWND view) {
   RECT rc;
   GetClientRect(view, &rc);
-  HDC dc = GetDC(view);
+  const ScopedWindowDC dc(view);
   int count = 0;
   for (int y = 0; y < rc.bottom; y += 2)
-    for (int x = 0; x < rc.right; x += 8) count += GetPixel(dc, x, y) == RGB(0, 0, 255);
-  ReleaseDC(view, dc);
+    for (int x = 0; x < rc.right; x += 8) count += GetPixel(dc.get(), x, y) == RGB(0, 0, 255);
   return count;
 }
 

@@ -422,7 +422,8 @@ std::string PngHeader(uint32_t width, uint32_t height) {
 int CountColour(HWND view, uint32_t rgb) {
   RECT rc;
   GetClientRect(view, &rc);
-  HDC screen = GetDC(view);
+  const ScopedWindowDC window(view);
+  HDC screen = window.get();
   ScopedMemoryDC dc(CreateCompatibleDC(screen));
   ScopedGdiObject bitmap(CreateCompatibleBitmap(screen, rc.right, rc.bottom));
   int count = 0;
@@ -442,7 +443,6 @@ int CountColour(HWND view, uint32_t rgb) {
     if (GetDIBits(dc.get(), picture, 0, rc.bottom, pixels.data(), &info, DIB_RGB_COLORS))
       for (uint32_t p : pixels) count += (p & 0xFFFFFF) == rgb;
   }
-  ReleaseDC(view, screen);
   return count;
 }
 
