@@ -801,7 +801,6 @@ class Engine {
                                [](const InlineImage& image, uint32_t i) { return image.item < i; });
     return static_cast<uint32_t>(it - t_.images.begin());  // every image item has its entry
   }
-  const InlineImage& ImageOf(uint32_t item) const { return t_.images[ImageIndex(item)]; }
   ImageState StateOf(uint32_t index) const {
     return images_ && index < images_->size() ? (*images_)[index] : ImageState{};
   }

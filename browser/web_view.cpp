@@ -125,7 +125,7 @@ class WebView final : public DocumentHost {
         // Pictures already posted are the view's to free.
         MSG pending;
         while (PeekMessageW(&pending, hwnd_, kImageMessage, kImageMessage, PM_REMOVE))
-          delete reinterpret_cast<FetchedImage*>(pending.lParam);
+          const std::unique_ptr<FetchedImage> dropped(reinterpret_cast<FetchedImage*>(pending.lParam));
         return 0;
       }
       case kImageMessage:

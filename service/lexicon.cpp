@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "service/lexicon_import.h"
 #include "service/utf8.h"
 
 namespace service {
