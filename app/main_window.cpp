@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
 
 #include "app/shell.h"
@@ -18,6 +19,9 @@ const wchar_t kMainWindowClassName[] = L"QuorvaneMainWindow";
 namespace {
 
 const wchar_t kLabelClassName[] = L"QuorvaneLabel";
+// Carries no data: the tasks wait in the program's own queue, so a message another program posts
+// can at most run a task that is due anyway.
+constexpr UINT kTaskMessage = WM_APP + 0x20;
 // Sizes and places are given at 96 DPI and scaled to the window's DPI.
 constexpr int kWindowWidth = 805;
 constexpr int kWindowHeight = 430;
@@ -54,6 +58,7 @@ struct MainWindowState {
   // The controls' font at the window's DPI; null at 96 DPI, where the stock font serves.
   ScopedGdiObject font;
   ScopedIcon smallIcon, bigIcon;
+  std::deque<void (*)()> tasks;
 };
 
 MainWindowState& State() {
@@ -269,6 +274,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       TestTraceTime("main window painted");
       return result;
     }
+    case kTaskMessage:
+      if (!state.tasks.empty()) {
+        void (*task)() = state.tasks.front();
+        state.tasks.pop_front();
+        task();
+      }
+      return 0;
     case WM_COPYDATA:
       return HandleTestHook(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_DPICHANGED:
@@ -277,6 +289,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
       state.window = nullptr;
       state.lastFocus = nullptr;
+      state.tasks.clear();
       return 0;
     case WM_NCDESTROY:
       NoteWindowDestroyed();
@@ -414,4 +427,11 @@ void SetQueryButtonDisabled(int32_t disabled) {
   // Greyed at once, before the query goes out; enabled again, it is drawn with the next paint, right
   // after the query's handler returns.
   RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (disabled != 0 ? RDW_UPDATENOW : 0));
+}
+
+void PostMainWindowTask(void (*task)()) {
+  MainWindowState& state = State();
+  if (!state.window || !task) return;
+  state.tasks.push_back(task);
+  PostMessageW(state.window, kTaskMessage, 0, 0);
 }

@@ -39,3 +39,8 @@ HWND WebViewHandle();
 Text ReadEditBoxContent();
 // 按钮1's disabled state: 1 greys it and it ignores clicks and keys, 0 enables it.
 void SetQueryButtonDisabled(int32_t disabled);
+
+// Runs `task` from the main window's message handling, once the handler that posts it has returned:
+// work a control starts must not run inside that control's own window procedure. Tasks run in the
+// order posted; a task of a window that is gone does not run.
+void PostMainWindowTask(void (*task)());

@@ -276,14 +276,15 @@ TEST(ExportTest, PagesWithoutATableOfferNoExport) {
   f.ExportWithKeys();
   // Ctrl+S opened no dialog (it would take the right-click), and in the menu 导出表格 is drawn greyed:
   // none of its pixels has the full text colour of 全选, which can be chosen. The lines are 复制
-  // (greyed: nothing is selected), 全选, the separator and 导出表格.
+  // (greyed: nothing is selected), 全选, the separator, 导出表格 and 批量查询 (which can be chosen).
   const HWND menu = f.OpenMenu();
   ASSERT_TRUE(menu);
   std::vector<std::set<COLORREF>> lines;
-  ASSERT_TRUE(WaitUntil([&] { return (lines = MenuLines(menu)).size() == 4; })) << lines.size() << " lines";
+  ASSERT_TRUE(WaitUntil([&] { return (lines = MenuLines(menu)).size() == 5; })) << lines.size() << " lines";
   const COLORREF enabledText = Darkest(lines[1]);
   EXPECT_EQ(lines[3].count(enabledText), 0u) << "导出表格 is drawn enabled";
   EXPECT_EQ(lines[0].count(enabledText), 0u) << "复制 is drawn enabled";
+  EXPECT_EQ(lines[4].count(enabledText), 1u) << "批量查询 is drawn greyed";
   // Esc closes the menu and nothing else: the program goes on, and no dialog is open.
   PressKey(VK_ESCAPE);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));

@@ -97,7 +97,9 @@ void AppendUtf8(std::string& out, std::u16string_view s) {
   }
 }
 
-void AppendField(std::string& out, std::u16string_view field) {
+}  // namespace
+
+void AppendCsvField(std::string& out, std::u16string_view field) {
   std::u16string guarded;
   if (RunsAsFormula(field)) {
     guarded = u"'";
@@ -120,6 +122,8 @@ void AppendField(std::string& out, std::u16string_view field) {
   out.push_back('"');
 }
 
+namespace {
+
 const TableInfo* TableOf(const BoxTree& page, const Box& b) {
   if (b.kind != BoxKind::kTable || b.table < 0 || static_cast<size_t>(b.table) >= page.tables.size()) return nullptr;
   return &page.tables[b.table];
@@ -128,31 +132,36 @@ const TableInfo* TableOf(const BoxTree& page, const Box& b) {
 // Every record of a table has as many fields as the table has columns: a cell that a span covers,
 // and one the row lacks, is an empty field (readers that take the first record as the header then
 // read every row right).
-void AppendTable(std::string& out, const BoxTree& page, const TableInfo& table) {
-  const size_t columns = static_cast<size_t>(std::max(table.columns, 1));
+CsvTable TableRecords(const BoxTree& page, const TableInfo& table) {
+  CsvTable out;
+  out.columns = static_cast<uint32_t>(std::max(table.columns, 1));
+  const size_t columns = out.columns;
   for (int32_t caption : table.captions) {
     std::u16string text = CellText(page, caption);
     if (!text.empty()) {
-      AppendField(out, text);
-      out.append(columns - 1, ',');
-      out += "\r\n";
+      std::string record;
+      AppendCsvField(record, text);
+      record.append(columns - 1, ',');
+      out.records.push_back(std::move(record));
     }
   }
   // The builder lists cells row by row, left to right.
   size_t next = 0;
   for (int32_t r = 0; r < table.rows; ++r) {
+    std::string record;
     size_t written = 0;  // fields of this record so far
     for (; next < table.cells.size() && table.cells[next].row <= r; ++next) {
       const TableCell& c = table.cells[next];
       const auto column = static_cast<size_t>(c.column);
       if (c.row < r || column < written || column >= columns) continue;
-      out.append(written == 0 ? column : column - written + 1, ',');  // empty fields, then its separator
-      AppendField(out, CellText(page, c.box));
+      record.append(written == 0 ? column : column - written + 1, ',');  // empty fields, then its separator
+      AppendCsvField(record, CellText(page, c.box));
       written = column + 1;
     }
-    out.append(written == 0 ? columns - 1 : columns - written, ',');
-    out += "\r\n";
+    record.append(written == 0 ? columns - 1 : columns - written, ',');
+    out.records.push_back(std::move(record));
   }
+  return out;
 }
 
 }  // namespace
@@ -161,16 +170,26 @@ bool HasExportableTable(const BoxTree& page) {
   return std::any_of(page.tables.begin(), page.tables.end(), [](const TableInfo& t) { return !t.cells.empty(); });
 }
 
-std::string TablesAsCsv(const BoxTree& page) {
-  std::string out = "\xEF\xBB\xBF";
-  bool first = true;
+std::vector<CsvTable> TablesAsRecords(const BoxTree& page) {
+  std::vector<CsvTable> tables;
   // Table boxes are made when their table starts, so box order is document order.
   for (const Box& b : page.boxes) {
     const TableInfo* table = TableOf(page, b);
-    if (!table || table->cells.empty()) continue;
+    if (table && !table->cells.empty()) tables.push_back(TableRecords(page, *table));
+  }
+  return tables;
+}
+
+std::string TablesAsCsv(const BoxTree& page) {
+  std::string out = "\xEF\xBB\xBF";
+  bool first = true;
+  for (const CsvTable& table : TablesAsRecords(page)) {
     if (!first) out += "\r\n";
     first = false;
-    AppendTable(out, page, *table);
+    for (const std::string& record : table.records) {
+      out += record;
+      out += "\r\n";
+    }
   }
   return out;
 }

@@ -7,7 +7,10 @@
 // that the columns line up.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "browser/html_boxes.h"
 
@@ -18,5 +21,18 @@ bool HasExportableTable(const BoxTree& page);
 
 // The CSV file's bytes; just the byte order mark when the page has no table.
 std::string TablesAsCsv(const BoxTree& page);
+
+// One table's records as the file holds them, without their line ends; every record has `columns`
+// fields.
+struct CsvTable {
+  uint32_t columns = 1;
+  std::vector<std::string> records;
+};
+// The page's tables with a cell in document order, as TablesAsCsv writes them.
+std::vector<CsvTable> TablesAsRecords(const BoxTree& page);
+
+// Appends one field as the file holds it (UTF-8): quoted when it must be, a leading apostrophe
+// when Excel would run it as a formula.
+void AppendCsvField(std::string& out, std::u16string_view field);
 
 }  // namespace html

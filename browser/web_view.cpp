@@ -35,7 +35,9 @@ constexpr UINT_PTR kAutoScrollTimer = 1;
 // window's first paint does not wait for what it does not show.
 constexpr UINT_PTR kDropTargetTimer = 2;
 constexpr int kFontSize = 14;
-enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3 };
+enum MenuCommand : UINT { kCopyCommand = 1, kSelectAllCommand = 2, kExportCommand = 3, kFirstHostCommand = 1000 };
+
+WebViewHost g_host;
 
 #if QUORVANE_TEST_HOOKS
 WebViewLinkOpener g_linkOpener = nullptr;
@@ -413,7 +415,11 @@ class WebView final : public DocumentHost {
       case 'A': if (ctrl) SelectAll(); break;
       case 'C': case VK_INSERT: if (ctrl) Copy(); break;
       case 'S': if (ctrl) ExportTables(); break;
-      default: break;
+      default:
+        if (ctrl && g_host.ctrlKeyCommand && g_host.command) {
+          if (UINT command = g_host.ctrlKeyCommand(key)) g_host.command(command);
+        }
+        break;
     }
   }
 
@@ -523,16 +529,32 @@ class WebView final : public DocumentHost {
     AppendMenuW(menu.get(), MF_STRING | (any ? 0 : MF_GRAYED), kCopyCommand, L"复制(&C)");
     AppendMenuW(menu.get(), MF_STRING, kSelectAllCommand, L"全选(&A)");
     AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu.get(), MF_STRING | (html::HasExportableTable(page_) ? 0 : MF_GRAYED), kExportCommand, L"导出表格(&E)…");
+    AppendMenuW(menu.get(), MF_STRING | (CanExport() ? 0 : MF_GRAYED), kExportCommand, L"导出表格(&E)…");
+    if (g_host.menuItems) {
+      for (const WebViewMenuItem& item : g_host.menuItems()) {
+        AppendMenuW(menu.get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED), item.command, item.label.c_str());
+      }
+    }
     UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, hwnd_, nullptr);
     if (command == kCopyCommand) Copy();
     if (command == kSelectAllCommand) SelectAll();
     if (command == kExportCommand) ExportTables();
+    if (command >= kFirstHostCommand && g_host.command) g_host.command(command);
+  }
+
+  WebViewExport ExportMode() const { return g_host.exportMode ? g_host.exportMode() : WebViewExport::kShownPage; }
+  bool CanExport() const {
+    const WebViewExport mode = ExportMode();
+    return mode == WebViewExport::kByProgram || (mode == WebViewExport::kShownPage && html::HasExportableTable(page_));
   }
 
   // The tables as shown now: a page that arrives while the dialog is open changes nothing.
   void ExportTables() {
-    if (!html::HasExportableTable(page_)) return;
+    if (ExportMode() == WebViewExport::kByProgram && g_host.exportTables) {
+      g_host.exportTables(GetAncestor(hwnd_, GA_ROOT));
+      return;
+    }
+    if (ExportMode() != WebViewExport::kShownPage || !html::HasExportableTable(page_)) return;
     std::string csv = html::TablesAsCsv(page_);
     SaveCsvWithDialog(GetAncestor(hwnd_, GA_ROOT), csv);
   }
@@ -541,6 +563,10 @@ class WebView final : public DocumentHost {
     std::u16string_view h = html::TrimSpaces(href);
     if (!h.empty() && h.front() == '#') {
       ScrollToAnchor(h.substr(1));
+      return;
+    }
+    if (html::StartsWithNoCase(h, "quorvane:")) {
+      if (g_host.programLink) g_host.programLink(ToWide(h));
       return;
     }
     if (!OpensOutside(h)) return;  // relative and script addresses lead nowhere outside
@@ -655,6 +681,8 @@ bool RegisterWebViewClass(HINSTANCE instance) {
   wc.lpszClassName = kWebViewClassName;
   return RegisterClassExW(&wc) != 0;
 }
+
+void SetWebViewHost(const WebViewHost& host) { g_host = host; }
 
 void WebViewNavigate(HWND view, const wchar_t* address) {
   if (WebView* v = ViewOf(view)) v->Navigate(address);

@@ -8,6 +8,9 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <string>
+#include <vector>
+
 #include "win32/scoped.h"
 
 extern const wchar_t kWebViewClassName[];
@@ -27,6 +30,31 @@ void WebViewNavigate(HWND view, const wchar_t* address);
 // finished loading it first starts a new empty one), "close"() ends the writing and the view shows
 // what was written, "open"() starts a new empty document, "writeln"(text), "readyState".
 ComPtr<IDispatch> WebViewDocument(HWND view);
+
+// What the program adds to its views, as a browser's host does. Every call comes from inside the
+// view's window procedure and returns at once: long work is posted to the program's own windows.
+struct WebViewMenuItem {
+  UINT command;  // 1000 and above; the view's own items take lower numbers
+  std::wstring label;
+  bool enabled = true;
+};
+enum class WebViewExport { kShownPage, kByProgram, kNothing };
+struct WebViewHost {
+  // The program's items after 导出表格…, asked for each time the right-click menu opens.
+  std::vector<WebViewMenuItem> (*menuItems)() = nullptr;
+  // One of those items chosen, or the command of a Ctrl key the program takes.
+  void (*command)(UINT command) = nullptr;
+  // The command a Ctrl key gives in the view (the key's virtual-key code), or 0 for none.
+  UINT (*ctrlKeyCommand)(WPARAM key) = nullptr;
+  // A link to a "quorvane:" address was clicked.
+  void (*programLink)(const std::wstring& address) = nullptr;
+  // Who exports for 导出表格… and Ctrl+S now: the view (the shown page's tables), the program
+  // (exportTables), or nobody (the item is greyed).
+  WebViewExport (*exportMode)() = nullptr;
+  void (*exportTables)(HWND owner) = nullptr;
+};
+// Binds the program's additions for every view; before the views are created.
+void SetWebViewHost(const WebViewHost& host);
 
 #if QUORVANE_TEST_HOOKS
 // Replaces the opening of clicked links in the default browser (null: the default browser again).

@@ -76,20 +76,50 @@ DWORD NextReadSize(HINTERNET request) {
   return available < kReadChunk ? available : kReadChunk;
 }
 
+HttpOutcome FailureOf(DWORD error) {
+  if (ConnectionFailed(error)) return HttpOutcome::kNoConnection;
+  if (error == ERROR_INTERNET_TIMEOUT) return HttpOutcome::kTimedOut;
+  return HttpOutcome::kBrokenOff;
+}
+
 // Reads until a read delivers nothing or fails. Pieces are appended to one growing buffer, so the
 // whole body costs linear time.
-std::string ReadBody(HINTERNET request) {
+std::string ReadBody(HINTERNET request, HttpOutcome& outcome) {
   std::string body;
   DWORD count = 1;
   while (count > 0) {
     ByteSet buffer = BlankByteSet(kReadChunk);
     ProcessPendingEvents();
     // The window was closed meanwhile: the transfer counts as broken off, so the program can end.
-    if (LastWindowClosed()) break;
-    if (!InternetReadFile(request, buffer.data(), NextReadSize(request), &count)) count = 0;
+    if (LastWindowClosed()) {
+      outcome = HttpOutcome::kAbandoned;
+      break;
+    }
+    if (!InternetReadFile(request, buffer.data(), NextReadSize(request), &count)) {
+      if (outcome == HttpOutcome::kComplete) outcome = FailureOf(GetLastError());
+      count = 0;
+    }
     body.append(reinterpret_cast<const char*>(buffer.data()), count);
   }
   return body;
+}
+
+// A server that hangs up without answering can leave the send and the reads without an error; the
+// missing status line tells.
+bool HasStatus(HINTERNET request) {
+  DWORD status = 0, size = sizeof(status);
+  return HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+         status != 0;
+}
+
+// A server that closes the connection early can end the reads without an error; the announced
+// length tells.
+bool ShorterThanAnnounced(HINTERNET request, size_t received) {
+  DWORD announced = 0, size = sizeof(announced);
+  if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size, nullptr)) {
+    return false;
+  }
+  return received < announced;
 }
 
 Text QueryResponseHeaders(HINTERNET request) {
@@ -102,10 +132,14 @@ Text QueryResponseHeaders(HINTERNET request) {
 }  // namespace
 
 Text HttpAccess(const Text& url, Text* method, const Text* proxy, Text* requestHeaders, const Text* body,
-                Text* responseHeaders) {
+                Text* responseHeaders, HttpOutcome* outcome) {
+  HttpOutcome ignored;
+  HttpOutcome& ended = outcome ? *outcome : ignored;
+  ended = HttpOutcome::kNotSent;
   const Text callerHeaders = requestHeaders ? *requestHeaders : Text();
   if (!UrlHasNoLineBreak(url) || !HeaderLinesAreSound(callerHeaders)) return Text();
 
+  ended = HttpOutcome::kNoConnection;
   ExchangeHandles handles;
   handles.internet.reset(OpenInternet(proxy));
   if (!handles.internet) return Text();
@@ -139,12 +173,19 @@ Text HttpAccess(const Text& url, Text* method, const Text* proxy, Text* requestH
   const BOOL sent = HttpSendRequestA(handles.request.get(), headers.c_str(), static_cast<DWORD>(headers.length()),
                                      sendsBody ? const_cast<char*>(content.c_str()) : nullptr,
                                      sendsBody ? static_cast<DWORD>(content.length()) : 0);
-  if (!sent && ConnectionFailed(GetLastError())) return Text();
+  const DWORD sendError = sent ? 0 : GetLastError();
+  if (!sent && ConnectionFailed(sendError)) return Text();
 
   if (method) *method = verb;
   if (requestHeaders) *requestHeaders = headers;
 
-  const std::string received = ReadBody(handles.request.get());
+  ended = HttpOutcome::kComplete;
+  if (!sent) ended = sendError == ERROR_INTERNET_TIMEOUT ? HttpOutcome::kTimedOut : HttpOutcome::kNoAnswer;
+  const std::string received = ReadBody(handles.request.get(), ended);
+  if (outcome && ended == HttpOutcome::kComplete) {
+    if (!HasStatus(handles.request.get())) ended = HttpOutcome::kNoAnswer;
+    else if (ShorterThanAnnounced(handles.request.get(), received.size())) ended = HttpOutcome::kBrokenOff;
+  }
   if (responseHeaders) *responseHeaders = QueryResponseHeaders(handles.request.get());
   return Text(std::string_view(received));  // up to the first zero byte
 }

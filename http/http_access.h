@@ -20,6 +20,17 @@
 // A URL holding CR or LF, or header text with a CR or LF that does not end a non-empty line, is
 // refused: nothing goes on the wire, the result is the empty text and no variable changes. So is a
 // request whose connection cannot be made.
+//   outcome          out; when given, how the exchange ended (callers that must tell a failed
+//                    exchange from an empty page, such as a batch of lookups).
+enum class HttpOutcome {
+  kComplete,      // the whole response was read (whatever its status)
+  kNotSent,       // the address or header text was refused
+  kNoConnection,  // the server could not be reached (refused, name unknown)
+  kNoAnswer,      // the server hung up or answered something that is not HTTP
+  kTimedOut,      // the server stopped sending for longer than the time-out
+  kBrokenOff,     // the transfer broke off before the announced end
+  kAbandoned,     // the program's window was closed during the transfer
+};
 Text HttpAccess(const Text& url, Text* method = nullptr, const Text* proxy = nullptr,
                 Text* requestHeaders = nullptr, const Text* body = nullptr,
-                Text* responseHeaders = nullptr);
+                Text* responseHeaders = nullptr, HttpOutcome* outcome = nullptr);

@@ -230,6 +230,39 @@ TEST(HttpAccessFailureTest, HangUpGivesEmptyText) {
   EXPECT_EQ(server.RequestCount(), 1u);
 }
 
+// Callers that must tell a failed exchange from an empty page are told how it ended.
+TEST(HttpAccessFailureTest, OutcomeTellsHowTheExchangeEnded) {
+  const std::string big = http_test::NumberedBytes(1300);
+  Reply untilClose = Reply::WithBody("no length given");
+  untilClose.framing = loopback::Framing::UntilClose;
+  struct Case {
+    const char* name;
+    Reply reply;
+    HttpOutcome expected;
+  };
+  const Case cases[] = {
+      {"whole body", Reply::WithBody(big), HttpOutcome::kComplete},
+      {"empty error page", Reply::WithBody("", 500, "Internal Server Error"), HttpOutcome::kComplete},
+      {"until the connection closes", untilClose, HttpOutcome::kComplete},
+      {"chunked", Reply::ChunkedPieces({{big.substr(0, 700)}, {big.substr(700)}}), HttpOutcome::kComplete},
+      {"broken mid-body", Reply::BrokenAfter(big.substr(0, 900), 5000), HttpOutcome::kBrokenOff},
+      {"hang-up", Reply::HangUp(), HttpOutcome::kNoAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server(c.reply);
+    HttpOutcome outcome = HttpOutcome::kAbandoned;
+    HttpAccess(Text(server.Url("/o")), nullptr, nullptr, nullptr, nullptr, nullptr, &outcome);
+    EXPECT_EQ(outcome, c.expected);
+  }
+  HttpOutcome outcome = HttpOutcome::kComplete;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(Server::PortWithNoListener()) + "/x";
+  HttpAccess(Text(refused), nullptr, nullptr, nullptr, nullptr, nullptr, &outcome);
+  EXPECT_EQ(outcome, HttpOutcome::kNoConnection);
+  HttpAccess(Text("http://127.0.0.1:1/a\r\nb"), nullptr, nullptr, nullptr, nullptr, nullptr, &outcome);
+  EXPECT_EQ(outcome, HttpOutcome::kNotSent);
+}
+
 // CR or LF in the URL (which carries the user's keyword) or outside the line endings of the header
 // text would add lines or a second request of the text's own making: such a request is refused.
 TEST(HttpAccessFailureTest, LineBreaksInUrlOrHeadersPutNothingOnTheWire) {

@@ -4,4 +4,7 @@
 #include "lookup/help_page.h"
 #include "lookup/result_view.h"
 
-void OnHelpClicked() { NavigateView(WebViewHandle(), HelpPageAddress()); }
+void OnHelpClicked() {
+  NavigateView(WebViewHandle(), HelpPageAddress());
+  NoteViewShows(ViewPage::kHelp);
+}

@@ -15,7 +15,12 @@ std::wstring WideFromAnsi(const Text& text) {
   return wide;
 }
 
+ViewPage g_shown = ViewPage::kBlank;
+
 }  // namespace
+
+void NoteViewShows(ViewPage page) { g_shown = page; }
+ViewPage ShownViewPage() { return g_shown; }
 
 void NavigateView(HWND view, const Text& address) {
   if (!view) return;

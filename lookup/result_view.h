@@ -12,3 +12,8 @@ void NavigateView(HWND view, const Text& address);
 void GetViewDocument(HWND view, ComObject& holder);
 // The document's "write" with the text, then "close"; failures are silent.
 void WriteDocument(const ComObject& document, const Text& html);
+
+// Which of the program's pages the view shows: the last one the program put there.
+enum class ViewPage { kBlank, kQueryResult, kHelp, kBatch };
+void NoteViewShows(ViewPage page);
+ViewPage ShownViewPage();

@@ -6,6 +6,8 @@
 #include "app/shell.h"
 #include "app/test_hooks.h"
 #include "trace/test_trace.h"
+#include "browser/web_view.h"
+#include "lookup/batch.h"
 #include "lookup/help.h"
 #include "lookup/query.h"
 #include "skin/skin.h"
@@ -18,6 +20,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TestTraceTimeLater("start-up: entry point", ProcessEntryCounter);
   TestTraceTimeLater("start-up: WinMain");
   BindMainWindowEvents({OnMainWindowCreated, OnQueryClicked, OnHelpClicked});
+  SetWebViewHost(BatchViewHost());
+  RegisterExitRoutine(DiscardBatchResults);
   BindTestHook(kTestHookApplySkin, HandleApplySkinRequest);
   const int exitCode = StartProgram();
   ShutDownProgram();

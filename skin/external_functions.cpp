@@ -64,6 +64,7 @@ ExternalFunction Table[kExternalRowCount] = {
     {"ole32.dll", "CoUninitialize"},
     {"wininet.dll", "InternetQueryDataAvailable"},
     {"comdlg32.dll", "GetSaveFileNameW"},
+    {"comdlg32.dll", "GetOpenFileNameW"},
 };
 
 const char* const kSystemLibraries[] = {"Kernel32.dll", "Gdi32.dll", "User32.dll",

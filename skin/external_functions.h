@@ -31,8 +31,8 @@ struct ExternalFunction {
   FARPROC address = nullptr;
 };
 
-// The rows in table order. The skin engine, WinINet (skin/wininet_binding.cpp) and the Save dialog
-// (skin/save_dialog_binding.cpp) are called through the table; the COM and code-page functions of the other rows are linked by the
+// The rows in table order. The skin engine, WinINet (skin/wininet_binding.cpp) and the file dialogs
+// (skin/file_dialog_binding.cpp) are called through the table; the COM and code-page functions of the other rows are linked by the
 // platform's ordinary import tables (their libraries are ones Windows always takes from the system
 // folder).
 enum ExternalRow : int {
@@ -52,8 +52,9 @@ enum ExternalRow : int {
   kCoUninitialize,
   // Asked before each read, so that a read takes only what has arrived.
   kInternetQueryDataAvailable,
-  // The Save dialog of a table export (skin/save_dialog_binding.cpp).
+  // The Save dialog of a table export and the Open dialog of a batch (skin/file_dialog_binding.cpp).
   kGetSaveFileNameW,
+  kGetOpenFileNameW,
   kExternalRowCount
 };
 
