@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The benchmark's web server, outside Wine, as the keyword service is on a user's machine.
 
-page_server.py FOLDER: answers GET and POST of /word/NAME with the file FOLDER/NAME, head and body in
-one write (404 for anything else); writes its port to FOLDER/port once it listens, and ends when that
+page_server.py FOLDER: answers GET and POST of /word/NAME with the file FOLDER/NAME, or FOLDER/_every
+when there is no such file, head and body in one write (404 for anything else); writes its port to FOLDER/port once it listens, and ends when that
 file is removed (the benchmark removes it when done; a Unix process started from Wine gets none of
 the benchmark's pipes, so a file is the signal).
 """
@@ -26,11 +26,13 @@ def answer(connection, folder):
         name = parts[1][len(b"/word/"):] if len(parts) == 3 and parts[1].startswith(b"/word/") else b""
         body, status = b"", b"404 Not Found"
         if name and b"/" not in name and not name.startswith(b"."):
-            try:
-                with open(os.path.join(folder, name.decode("latin-1")), "rb") as page:
-                    body, status = page.read(), b"200 OK"
-            except OSError:
-                pass
+            for candidate in (name.decode("latin-1"), "_every"):
+                try:
+                    with open(os.path.join(folder, candidate), "rb") as page:
+                        body, status = page.read(), b"200 OK"
+                    break
+                except OSError:
+                    pass
         connection.sendall(b"HTTP/1.1 " + status + b"\r\nContent-Type: text/html\r\nContent-Length: "
                            + str(len(body)).encode() + b"\r\nConnection: close\r\n\r\n" + body)
 

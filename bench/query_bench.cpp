@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "bench/bench_support.h"
 #include "e2e/driver.h"
 #include "regex/com_object.h"
 #include "win32/scoped.h"
@@ -45,27 +46,6 @@ using namespace e2e;
 
 namespace {
 
-
-double Frequency() {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(f.QuadPart);
-}
-
-long long Now() {
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return t.QuadPart;
-}
-
-double Ms(long long ticks) { return 1000.0 * static_cast<double>(ticks) / Frequency(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Where a page keeps its bulk: before its fourth block (in the third), inside it, or after it.
 enum class Bulk { Before, Inside, After };
@@ -102,13 +82,6 @@ std::string Page(size_t size, Bulk bulk) {
     }
   }
   return head + notices + table + related + tail;
-}
-
-void SendMouseButton(DWORD flags) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
-  SendInput(1, &in, sizeof(in));
 }
 
 // A POST of the page with nothing around the reads, `chunk` bytes at a time. With `askFirst`, each
@@ -207,28 +180,6 @@ double EngineAlone(const std::string& page) {
   return fourth.empty() ? 0 : Ms(Now() - t);
 }
 
-// The program's timing trace: "event @counter" lines, in the order they happened.
-struct TraceEvent {
-  std::string name;
-  long long at;
-};
-
-std::vector<TraceEvent> ReadTrace(const std::wstring& path) {
-  std::vector<TraceEvent> events;
-  const std::string bytes = ReadFileBytes(path);
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) break;  // a line still being written
-    std::string line = bytes.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t at = line.rfind(" @");
-    if (at != std::string::npos) events.push_back({line.substr(0, at), std::atoll(line.c_str() + at + 2)});
-  }
-  return events;
-}
-
 // The events of the n-th query (from 0): its own steps and the first view paint after its write.
 struct QuerySteps {
   long long start = 0, fetched = 0, cut = 0, written = 0, painted = 0;
@@ -258,67 +209,6 @@ struct QueryFigures {
   std::wstring keyword;
   std::vector<double> shown = {}, bare512 = {}, bare512asking = {}, bare64k = {}, engine = {}, input = {}, fetch = {}, cut = {}, write = {}, paint = {};
 };
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  const ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
-// The Unix path of a Windows path, through Wine's own export; empty elsewhere.
-std::string UnixPathOf(const std::wstring& path) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  const auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
-  if (!unix) return {};
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-// The pages served by bench/page_server.py, a Python process outside Wine, as the service is on a
-// user's machine. A server inside Wine paces the client's reads by its own socket wake-ups: the bare
-// 512-byte fetch of 200 KB took 7 ms against this server and about 60 ms against a loopback server in
-// this process, so only an outside server gives a fair measure. Serves until destroyed.
-class PageServer {
- public:
-  explicit PageServer(const std::map<std::string, std::string>& pages) {
-    for (const auto& [name, page] : pages) {
-      if (!WriteWholeFile(folder_.file(Utf16FromCp936(name)), page)) return;
-    }
-    const std::string folder = UnixPathOf(folder_.path());
-    if (folder.empty()) return;
-    std::wstring commandLine =
-        L"python3 " + Utf16FromCp936(QV_SOURCE_DIR "/bench/page_server.py") + L" " + Utf16FromCp936(folder);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\python3", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi)) {
-      return;
-    }
-    ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
-    int port = 0;
-    WaitUntil([&] { return (port = std::atoi(ReadFileBytes(folder_.file(L"port")).c_str())) > 0; }, 10000);
-    if (port > 0) base_ = "http://127.0.0.1:" + std::to_string(port);
-  }
-  ~PageServer() { DeleteFileW(folder_.file(L"port").c_str()); }  // the server ends when its port file goes
-  PageServer(const PageServer&) = delete;
-  PageServer& operator=(const PageServer&) = delete;
-
-  // "http://127.0.0.1:PORT", or empty when the server did not start.
-  const std::string& base() const { return base_; }
-
- private:
-  TempFolder folder_;
-  std::string base_;
-};
-
-// The programs are timed as copies without debug information (bin\stripped, made by the build), as
-// the release build is: loading this build's debug sections would add to the start-up.
-std::wstring StrippedCopy(const wchar_t* name) { return BinDirectory() + L"\\stripped\\" + name; }
 
 // The quorvane.exe the figures are taken of: the build's, or another one named with --program (an
 // earlier build, to compare).
@@ -372,18 +262,7 @@ bool RunQueries(int rounds, const std::wstring& exe) {
   for (int round = 0; round < rounds; ++round) {
     for (QueryFigures& f : sizes) {
       SetWindowTextW(program.control(kEditBox1), f.keyword.c_str());
-      // The button acts when the mouse button goes up: the wait starts there.
-      const RECT rc = WindowRectOf(button);
-      MoveMouse((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-      SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-      // A hand lets go a tenth of a second or so after pressing, by when the press has been drawn;
-      // the wait for the answer starts once the program has taken the press.
-      WaitUntil([&] {
-        DWORD_PTR state = 0;
-        return SendMessageTimeoutW(button, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, 1000, &state) && (state & BST_PUSHED);
-      }, 2000);
-      const long long clicked = Now();
-      SendMouseButton(MOUSEEVENTF_LEFTUP);
+      const long long clicked = ClickTimed(button);
       QuerySteps steps;
       const bool shown = WaitUntil([&] { return FindQuery(ReadTrace(trace), queries, steps); }, 20000);
       ++queries;
@@ -564,12 +443,6 @@ bool RunStartUp(int rounds, const std::wstring& exe, const std::wstring& compare
   PrintStartUpTrace(referenceTraces, "the window of the same make-up");
   if (!complete) std::printf("  a start did not complete\n");
   return complete;
-}
-
-// Under Wine the host's load average is readable (the figures depend on it); elsewhere nothing.
-void PrintLoad(const char* when) {
-  const std::string load = ReadFileBytes(L"Z:\\proc\\loadavg");
-  if (!load.empty()) std::printf("host load average %s: %s", when, load.c_str());
 }
 
 bool RunService(const std::string& url, int rounds) {

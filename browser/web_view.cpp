@@ -110,6 +110,7 @@ class WebView final : public DocumentHost {
   }
 
   ComPtr<IDispatch> Document() const { return ComPtr<IDispatch>::Share(document_.get()); }
+  void KeepScrollPosition(bool keep) { keepScroll_ = keep; }
 
   void DocumentClosed(HtmlDocument* document) override {
     if (document == document_.get()) Render({});
@@ -243,7 +244,7 @@ class WebView final : public DocumentHost {
     FetchImages();
     exported_ = ToWide(html::ExportText(page_.text));
     anchor_ = caret_ = 0;
-    scrollX_ = scrollY_ = 0;
+    if (!keepScroll_) scrollX_ = scrollY_ = 0;
     Relayout();
     if (!fragment.empty()) ScrollToAnchor(fragment);
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -630,6 +631,7 @@ class WebView final : public DocumentHost {
   int lineStep_ = 16;
   int wheelRest_ = 0;
   bool updatingBars_ = false;
+  bool keepScroll_ = false;
   uint32_t anchor_ = 0, caret_ = 0;
   bool selecting_ = false, dragged_ = false;
   int32_t pressLink_ = -1;
@@ -686,6 +688,10 @@ void SetWebViewHost(const WebViewHost& host) { g_host = host; }
 
 void WebViewNavigate(HWND view, const wchar_t* address) {
   if (WebView* v = ViewOf(view)) v->Navigate(address);
+}
+
+void WebViewKeepScrollPosition(HWND view, bool keep) {
+  if (WebView* v = ViewOf(view)) v->KeepScrollPosition(keep);
 }
 
 ComPtr<IDispatch> WebViewDocument(HWND view) {

@@ -31,6 +31,11 @@ void WebViewNavigate(HWND view, const wchar_t* address);
 // what was written, "open"() starts a new empty document, "writeln"(text), "readyState".
 ComPtr<IDispatch> WebViewDocument(HWND view);
 
+// While `keep` is true, a page that replaces the shown one opens at the same scroll position (as far
+// as the new page reaches): a page rewritten as it grows, such as a batch's progress, can be read
+// while it changes. Otherwise, and by default, a new page opens at its top.
+void WebViewKeepScrollPosition(HWND view, bool keep);
+
 // What the program adds to its views, as a browser's host does. Every call comes from inside the
 // view's window procedure and returns at once: long work is posted to the program's own windows.
 struct WebViewMenuItem {

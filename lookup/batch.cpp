@@ -141,6 +141,9 @@ void Run(const KeywordList& list) {
   s.page.stopAddress = "quorvane:batch-stop/" + std::to_string(GetTickCount64() ^ GetCurrentProcessId());
   s.started = GetTickCount64();
   SetQueryButtonDisabled(1);
+  // The page is rewritten as the batch goes on; the user can scroll down to older blocks meanwhile.
+  WebViewKeepScrollPosition(WebViewHandle(), true);
+  TestTraceTime("batch started");
 
   bool writeFailed = false;
   ULONGLONG lastDrawn = 0;
@@ -161,11 +164,13 @@ void Run(const KeywordList& list) {
   }
 
   s.running = false;
+  TestTraceTime("batch ended");
   // The window was closed: nothing is left to show, and the program ends once this returns.
   if (LastWindowClosed() || !MainWindowHandle()) return;
   s.page.current.clear();
   s.page.phase = s.page.done == s.page.total ? BatchPhase::kFinished : BatchPhase::kStopped;
   Redraw();
+  WebViewKeepScrollPosition(WebViewHandle(), false);
   SetQueryButtonDisabled(0);
   if (writeFailed) {
     MessageBoxW(MainWindowHandle(), L"无法把结果写入临时文件（磁盘可能已满），批量查询已停止。已完成的结果仍可导出。",
@@ -244,7 +249,7 @@ void Command(UINT command) {
   if (command == kStopCommand) Stop();
 }
 
-UINT CtrlKeyCommand(WPARAM key) { return key == 'O' ? kStartCommand : 0; }
+UINT CtrlKeyCommand(WPARAM key) { return key == 'O' ? static_cast<UINT>(kStartCommand) : 0u; }
 
 void ProgramLink(const std::wstring& address) {
   const std::string& stop = State().page.stopAddress;

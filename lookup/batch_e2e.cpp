@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/test_hooks.h"
 #include "e2e/driver.h"
 #include "testsupport/loopback_server.h"
 #include "win32/scoped.h"
@@ -245,7 +246,15 @@ TEST(BatchTest, EveryEncodingRunsTheSameFiftyKeywords) {
     ASSERT_TRUE(WaitUntil([&] { return f.Progress() > 0 && f.Progress() < 50; }, 30000)) << f.ViewText();
     EXPECT_FALSE(IsWindowEnabled(f.program.control(kQueryButton1)));
     EXPECT_TRUE(f.ResultsFileExists());
+    const bool keepShots = c.listsUnholdable && c.bytes[0] == '\xEF';
+    // What a user sees, kept beside the tests (build/bin/batch-*.bmp).
+    if (keepShots) {
+      EXPECT_TRUE(SaveWindowBitmap(f.program.mainWindow(), BinDirectory() + L"\\batch-running.bmp"));
+    }
     ASSERT_TRUE(f.Shows(L"完成 50：成功 48，无结果 1，失败 1")) << f.ViewText();
+    if (keepShots) {
+      EXPECT_TRUE(SaveWindowBitmap(f.program.mainWindow(), BinDirectory() + L"\\batch-finished.bmp"));
+    }
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(f.program.control(kQueryButton1)) != FALSE; }));
     // Each keyword once, in file order, with 查询's request.
     EXPECT_EQ(f.service.Asked(), keywords);
@@ -257,7 +266,9 @@ TEST(BatchTest, EveryEncodingRunsTheSameFiftyKeywords) {
     EXPECT_NE(text.find(L"31. 词31"), std::wstring::npos);
     EXPECT_EQ(text.find(L"30. 词30"), std::wstring::npos);
     EXPECT_EQ(text.find(L"跳过 1 个") != std::wstring::npos, c.listsUnholdable) << text.substr(0, 300);
-    if (c.listsUnholdable) EXPECT_NE(text.find(L"表情\U0001F600"), std::wstring::npos);
+    if (c.listsUnholdable) {
+      EXPECT_NE(text.find(L"表情\U0001F600"), std::wstring::npos);
+    }
   }
 }
 
@@ -319,6 +330,53 @@ TEST(BatchTest, ClosingMidBatchEndsTheProgramAndRemovesTheResultsFile) {
   EXPECT_EQ(f.program.exitCode(), 0u);
   EXPECT_FALSE(f.ResultsFileExists());
   EXPECT_LT(f.service.server.RequestCount(), kKeywords);
+}
+
+// The view's scroll position, which only the program can read under Wine.
+LONG ViewScrollPosition(const Program& program) {
+  const int32_t request[2] = {kWebView1, 2};
+  COPYDATASTRUCT data = {kTestHookControlQuery, sizeof(request), const_cast<int32_t*>(request)};
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(program.mainWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &answer);
+  return static_cast<LONG>(answer);
+}
+
+TEST(BatchTest, TheFirstTenThousandRunTheViewScrollsWhileItGrowsAndTheMenuStops) {
+  BatchFixture f(/*delayMs=*/60);
+  std::wstring text;
+  for (int i = 1; i <= 10005; ++i) text += L"词" + std::to_wstring(100000 + i) + L"\n";
+  const std::wstring list = f.files.file(L"long.txt");
+  ASSERT_TRUE(WriteBytes(list, Bytes(text, CP_UTF8)));
+  f.StartBatch(list);
+  const HWND box = f.WaitForDialog(L"批量查询");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(WaitUntil([&] { return MessageBoxText(box).find(L"有 10005 个关键词") != std::wstring::npos; }))
+      << MessageBoxText(box);
+  EXPECT_NE(MessageBoxText(box).find(L"将查询前 10000 个"), std::wstring::npos);
+  Bring(box);
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return f.Progress() >= 22; }, 30000)) << f.ViewText();
+  EXPECT_NE(f.ViewText().find(L"批量查询 "), std::wstring::npos);
+  EXPECT_NE(f.ViewText().find(L"/10000"), std::wstring::npos);
+  // Scrolled to the oldest block shown, the view stays there while the page is rewritten.
+  ClickWindow(f.view());
+  PressKey(VK_END);
+  ASSERT_TRUE(WaitUntil([&] { return ViewScrollPosition(f.program) > 0; }));
+  const int before = f.Progress();
+  ASSERT_TRUE(WaitUntil([&] { return f.Progress() >= before + 3; }, 30000));
+  EXPECT_GT(ViewScrollPosition(f.program), 0);
+  // 停止批量查询 in the right-click menu, by its access key.
+  const RECT rc = WindowRectOf(f.view());
+  ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, /*right=*/true);
+  const HWND menu = f.program.waitForWindow([](HWND hwnd) { return ClassName(hwnd) == L"#32768" && IsWindowVisible(hwnd); });
+  ASSERT_TRUE(menu);
+  PressKey('T');
+  ASSERT_TRUE(f.Shows(L"已停止 ")) << f.ViewText().substr(0, 200);
+  const std::wstring shown = f.ViewText();
+  const int done = _wtoi(shown.c_str() + shown.find(L"已停止 ") + 4);
+  EXPECT_EQ(f.service.server.RequestCount(), static_cast<size_t>(done));
+  EXPECT_NE(shown.find(L"/10000："), std::wstring::npos);
+  EXPECT_NE(shown.find(L"其余 5 个未查询"), std::wstring::npos);
 }
 
 TEST(BatchTest, FilesThatCannotRunSayWhyAndChangeNothing) {
