@@ -82,14 +82,39 @@ HttpOutcome FailureOf(DWORD error) {
   return HttpOutcome::kBrokenOff;
 }
 
+long long Counter() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+// How often the reads let the window's events run. Looking at an empty queue is a call into the
+// window system (under Wine a round trip to its server, 20-50 us on a busy machine), and a fast
+// transfer in 512-byte reads would spend most of its time looking; no event waits for longer than
+// this because of it.
+long long EventIntervalTicks() {
+  static const long long ticks = [] {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart / 1000;  // 1 ms
+  }();
+  return ticks;
+}
+
 // Reads until a read delivers nothing or fails. Pieces are appended to one growing buffer, so the
 // whole body costs linear time.
 std::string ReadBody(HINTERNET request, HttpOutcome& outcome) {
   std::string body;
   DWORD count = 1;
+  long long eventsRan = 0;
+  bool first = true;
   while (count > 0) {
     ByteSet buffer = BlankByteSet(kReadChunk);
-    ProcessPendingEvents();
+    if (first || Counter() - eventsRan >= EventIntervalTicks()) {
+      ProcessPendingEvents();
+      eventsRan = Counter();
+      first = false;
+    }
     // The window was closed meanwhile: the transfer counts as broken off, so the program can end.
     if (LastWindowClosed()) {
       outcome = HttpOutcome::kAbandoned;

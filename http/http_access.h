@@ -5,7 +5,8 @@
 
 // Sends one request and gives the response body: the bytes before its first zero byte, whatever the
 // status, or the empty text when the exchange fails. Every handle is opened and closed within the
-// call. Pending window events are dispatched before every read of the response.
+// call. Pending window events are dispatched before the first read of the response, and then before
+// a read whenever a millisecond or more has passed since they last were.
 //
 // The optional arguments are the caller's variables; a null pointer is an omitted argument.
 //   method           in/out; anything whose upper case is not "POST" is replaced by "GET" (an

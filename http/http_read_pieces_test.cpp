@@ -1,5 +1,5 @@
-// Counts the reads of the response through a stand-in for ProcessPendingEvents, which HttpAccess
-// calls once before every read.
+// Counts the reads of the response through stand-ins for the shell: HttpAccess asks whether the last
+// window is closed before every read, and lets events run before the first.
 #include <gtest/gtest.h>
 
 #include "http/http_access.h"
@@ -21,7 +21,9 @@ TEST(HttpReadPiecesTest, ReadsAtMost512BytesAtATimeAndEndsWithAnEmptyRead) {
     ResetPendingEventsCalls();
     EXPECT_EQ(HttpAccess(Text(server.Url("/big"))).str(), body);
     // The body arrives in one write: each read takes all of 512 bytes it can, and an empty read ends.
-    EXPECT_EQ(PendingEventsCalls(), c.reads);
+    EXPECT_EQ(ReadsCounted(), c.reads);
+    EXPECT_GE(PendingEventsCalls(), 1);
+    EXPECT_LE(PendingEventsCalls(), c.reads);
   }
 }
 

@@ -4,10 +4,15 @@
 
 namespace {
 int calls = 0;
+int reads = 0;
 }
 
 void ProcessPendingEvents() { ++calls; }
 // No window here: the shell's answer while the event loop has not run.
-bool LastWindowClosed() { return false; }
+bool LastWindowClosed() {
+  ++reads;
+  return false;
+}
 int PendingEventsCalls() { return calls; }
-void ResetPendingEventsCalls() { calls = 0; }
+int ReadsCounted() { return reads; }
+void ResetPendingEventsCalls() { calls = reads = 0; }
