@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/html_table_grid.h"
+
 namespace {
 
 void PutNumber(std::string& out, uint32_t n) {
@@ -69,7 +71,12 @@ std::optional<BatchRecord> DecodeBatchRecord(std::string_view bytes) {
   r.tables.resize(tables);
   for (html::CsvTable& t : r.tables) {
     uint32_t lines = 0;
-    if (!in.Number(t.columns) || t.columns == 0 || !in.Number(lines) || lines > in.left() / 4) return std::nullopt;
+    // No table of a page has more columns than the grid gives; more would pad every line of the
+    // export with that many empty fields.
+    if (!in.Number(t.columns) || t.columns == 0 || t.columns > static_cast<uint32_t>(html::TableGrid::kMaxColumns) ||
+        !in.Number(lines) || lines > in.left() / 4) {
+      return std::nullopt;
+    }
     t.records.resize(lines);
     for (std::string& line : t.records) {
       if (!in.Bytes(line)) return std::nullopt;

@@ -32,6 +32,9 @@ TEST(BatchRecordTest, RoundTripsAndRefusesAnythingButAWholeRecord) {
   std::string huge = EncodeBatchRecord(BatchRecord{});
   huge.replace(huge.size() - 4, 4, "\xFF\xFF\xFF\x7F");
   EXPECT_FALSE(DecodeBatchRecord(huge));
+  BatchRecord wide = Found();
+  wide.tables[0].columns = 1001;  // more than any page's table has
+  EXPECT_FALSE(DecodeBatchRecord(EncodeBatchRecord(wide)));
   std::string badOutcome = EncodeBatchRecord(BatchRecord{});
   badOutcome[0] = 3;
   EXPECT_FALSE(DecodeBatchRecord(badOutcome));
