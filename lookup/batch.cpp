@@ -19,6 +19,7 @@
 #include "regex/com_object.h"
 #include "trace/test_trace.h"
 #include "win32/scoped.h"
+#include "win32/wide.h"
 
 namespace {
 
@@ -43,19 +44,15 @@ BatchState& State() {
   return state;
 }
 
-std::u16string WideFromAnsi(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(wide.data()), n);
-  }
-  return wide;
+// Text is code page 936; the page builder and the CSV fields take UTF-16.
+std::u16string Utf16FromText(std::string_view text) {
+  const std::wstring wide = WideFromCp936(text);
+  return std::u16string(wide.begin(), wide.end());
 }
 
 std::string CsvField(std::string_view ansi) {
   std::string field;
-  html::AppendCsvField(field, WideFromAnsi(ansi));
+  html::AppendCsvField(field, Utf16FromText(ansi));
   return field;
 }
 
@@ -104,7 +101,7 @@ bool LookUp(const std::string& keyword, size_t number) {
       record.reasonField = CsvField("无结果");
     } else {
       entry.text = block.str();
-      record.tables = html::TablesAsRecords(html::BuildPage(WideFromAnsi(entry.text)));
+      record.tables = html::TablesAsRecords(html::BuildPage(Utf16FromText(entry.text)));
     }
   }
   if (!s.results.Append(record)) return false;
