@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr size_t kSkippedListed = 50;
+
 // Code page 936 text keeps its markup characters below 0x40, where no trail byte lies, so escaping
 // byte by byte is safe.
 void AppendEscaped(std::string& out, const std::string& text) {
@@ -84,11 +86,15 @@ void AppendFileNotes(std::string& out, const BatchPageState& s) {
     out += "<p>文件中的关键词超过 10000 个，只查询前 10000 个，其余 " + Number(s.dropped) + " 个未查询。</p>\n";
   }
   if (!s.skipped.empty()) {
+    // The page is drawn again and again while the batch runs: a file of nothing but such lines must
+    // not make it long.
     out += "<p>跳过 " + Number(s.skipped.size()) + " 个含有无法查询的字符的关键词：";
-    for (size_t i = 0; i < s.skipped.size(); ++i) {
+    const size_t listed = std::min(s.skipped.size(), kSkippedListed);
+    for (size_t i = 0; i < listed; ++i) {
       if (i > 0) out += "、";
       AppendReferences(out, s.skipped[i]);
     }
+    if (listed < s.skipped.size()) out += "……（只列出前 " + Number(listed) + " 个）";
     out += "</p>\n";
   }
 }

@@ -53,6 +53,10 @@ TEST(BatchPageTest, EndingGivesTheFiguresAndTheFailedKeywordsToCopy) {
   EXPECT_TRUE(Has(page, "其余 5 个未查询"));
   EXPECT_FALSE(Has(page, "停止</a>"));
 
+  s.skipped.assign(60, u"\U0001F600");
+  EXPECT_TRUE(Has(BatchPageHtml(s), "跳过 60 个"));
+  EXPECT_TRUE(Has(BatchPageHtml(s), "……（只列出前 50 个）"));
+
   s.phase = BatchPhase::kStopped;
   s.done = 37;
   EXPECT_TRUE(Has(BatchPageHtml(s), "已停止 37/200：成功 195，无结果 3，失败 2"));
