@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "skin/external_functions.h"
 #include "win32/scoped.h"
@@ -16,6 +17,9 @@ struct ImageFetcher::Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::pair<uint32_t, ImageRequest>> queue;  // page generation, request
+  // Results for the view. The message only wakes it: a message another program posts carries
+  // nothing the view would take.
+  std::vector<std::unique_ptr<FetchedImage>> done;
   uint32_t generation = 0;
   HWND notify = nullptr;  // null once the view is gone
   UINT message = 0;
@@ -110,9 +114,10 @@ void Work(std::shared_ptr<ImageFetcher::Shared> shared) {
     result->index = job.second.index;
     if (bytes && com.started) result->picture = DecodeImage(*bytes);
     std::lock_guard lock(shared->mutex);
-    if (shared->notify && job.first == shared->generation &&
-        PostMessageW(shared->notify, shared->message, 0, reinterpret_cast<LPARAM>(result.get())))
-      result.release();
+    if (shared->notify && job.first == shared->generation) {
+      shared->done.push_back(std::move(result));
+      PostMessageW(shared->notify, shared->message, 0, 0);
+    }
   }
 }
 
@@ -143,7 +148,13 @@ ImageFetcher::~ImageFetcher() {
   std::lock_guard lock(shared_->mutex);
   shared_->notify = nullptr;
   shared_->queue.clear();
+  shared_->done.clear();
   shared_->wake.notify_all();
+}
+
+std::vector<std::unique_ptr<FetchedImage>> ImageFetcher::TakeResults() {
+  std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->done, {});
 }
 
 void ImageFetcher::Fetch(uint32_t generation, std::vector<ImageRequest> requests) {

@@ -1,6 +1,6 @@
 // Fetches a page's pictures in the background so that the page's text never waits for them: at
-// most four transfers at once, each given 10 seconds and 4 MB, decoded on the fetching thread. Each
-// result is posted to the view as `message` with a FetchedImage* in lParam; the receiver owns it.
+// most four transfers at once, each given 10 seconds and 4 MB, decoded on the fetching thread. The
+// results wait in the fetcher; `message`, posted to the view without data, says that some are there.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +39,9 @@ class ImageFetcher {
   // Forgets what an earlier page asked for (its transfers break off at their next read) and fetches
   // these for page `generation`.
   void Fetch(uint32_t generation, std::vector<ImageRequest> requests);
+
+  // The results that have arrived since the last call, oldest first.
+  std::vector<std::unique_ptr<FetchedImage>> TakeResults();
 
   struct Shared;
 

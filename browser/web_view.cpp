@@ -29,7 +29,7 @@ const wchar_t kWebViewClassName[] = L"QuorvaneWebView";
 namespace {
 
 constexpr UINT kNavigateMessage = WM_APP + 0x51;
-constexpr UINT kImageMessage = WM_APP + 0x52;  // lParam: a FetchedImage* the view takes over
+constexpr UINT kImageMessage = WM_APP + 0x52;  // pictures wait in the fetcher
 constexpr UINT_PTR kAutoScrollTimer = 1;
 // Fires once the queue holds nothing else (a timer message comes after every paint), so that the
 // window's first paint does not wait for what it does not show.
@@ -125,14 +125,10 @@ class WebView final : public DocumentHost {
         RevokeDragDrop(hwnd_);
         if (document_) document_->Detach();
         document_.reset();
-        // Pictures already posted are the view's to free.
-        MSG pending;
-        while (PeekMessageW(&pending, hwnd_, kImageMessage, kImageMessage, PM_REMOVE))
-          const std::unique_ptr<FetchedImage> dropped(reinterpret_cast<FetchedImage*>(pending.lParam));
         return 0;
       }
       case kImageMessage:
-        ImageArrived(std::unique_ptr<FetchedImage>(reinterpret_cast<FetchedImage*>(lParam)));
+        for (std::unique_ptr<FetchedImage>& image : fetcher_.TakeResults()) ImageArrived(std::move(image));
         return 0;
       case kNavigateMessage:
         FinishNavigation(wParam);

@@ -506,6 +506,16 @@ TEST_F(WebViewPictures, ThoseThatCannotComeShowThePlaceholder) {
   EXPECT_EQ(Text(), L"      ");
 }
 
+// Another program can post any message to the view: the pictures' message carries nothing the view
+// takes, so a made-up one changes nothing.
+TEST_F(WebViewPictures, AMadeUpPictureMessageIsHarmless) {
+  Show(L"<p>文字</p>");
+  for (UINT offset = 0x50; offset <= 0x53; ++offset) PostMessageW(view_, WM_APP + offset, 0x1234, 0x5678);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(Text(), L"文字");
+}
+
 TEST_F(WebViewPictures, OfAReplacedPageAreDropped) {
   std::atomic<bool> lateSent{false};
   loopback::Server server([&](const loopback::Request& request) {
