@@ -203,6 +203,24 @@ HWND Program::waitForWindow(const std::function<bool(HWND)>& accept, DWORD timeo
   return found;
 }
 
+HWND WaitForDialog(const Program& program, const std::wstring& title, DWORD timeoutMs) {
+  return program.waitForWindow(
+      [&](HWND hwnd) {
+        return hwnd != program.mainWindow() && IsWindowVisible(hwnd) && ClassName(hwnd) == L"#32770" &&
+               WindowText(hwnd) == title;
+      },
+      timeoutMs);
+}
+
+bool ChooseFileInDialog(HWND dialog, const std::wstring& path) {
+  if (!dialog || !WaitUntil([&] { return GetForegroundWindow() == dialog; })) return false;
+  PressKey(VK_END);
+  PressKey(VK_HOME, /*shift=*/true);
+  TypeText(path);
+  PressKey(VK_RETURN);
+  return WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {

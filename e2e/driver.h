@@ -68,6 +68,12 @@ class Program {
   HWND mainWindow_ = nullptr;
 };
 
+// A visible dialog (class #32770) of the program with this title, or null on time-out.
+HWND WaitForDialog(const Program& program, const std::wstring& title, DWORD timeoutMs = 10000);
+// Answers the system's Open or Save dialog with real input: once it is in front, the name box's text is
+// replaced by `path` and Enter pressed. True once the dialog has closed.
+bool ChooseFileInDialog(HWND dialog, const std::wstring& path);
+
 // Polls `condition` every 20 ms until it holds or `timeoutMs` passes, pumping this thread's messages.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 

@@ -7,6 +7,7 @@
 
 #include "app/control_ids.h"
 #include "e2e/driver.h"
+#include "win32/scoped.h"
 
 using namespace e2e;
 
@@ -62,6 +63,40 @@ TEST_F(RealService, EscapedBytesAndSpacesReachTheSameWord) {
     const std::wstring view = Query(typed, L"“手机”的词频统计");
     EXPECT_NE(view.find(L"4789"), std::wstring::npos);
   }
+}
+
+// 批量查询 of a code page 936 list against the real lexicon, then the one export of every keyword's tables.
+TEST_F(RealService, BatchOfKeywordsExportsTheirFigures) {
+  TempFolder files;
+  const std::wstring list = files.file(L"words.txt"), csv = files.file(L"words.csv");
+  const std::string bytes = Cp936FromUtf16(L"手机\r\n电脑\r\n手机游戏大全推荐\r\n");
+  {
+    ScopedFile file(CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  }
+  const HWND view = program_->control(kWebView1);
+  Bring(program_->mainWindow());
+  ClickWindow(view);
+  PressKey('O', false, false, /*ctrl=*/true);
+  ASSERT_TRUE(ChooseFileInDialog(WaitForDialog(*program_, L"批量查询：选择关键词列表"), list));
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(view).find(L"完成 3：成功 3，无结果 0，失败 0") != std::wstring::npos; },
+                        30000))
+      << WindowText(view).substr(0, 200);
+  EXPECT_NE(WindowText(view).find(L"3. 手机游戏大全推荐"), std::wstring::npos);
+
+  ClickWindow(view);
+  PressKey('S', false, false, /*ctrl=*/true);
+  ASSERT_TRUE(ChooseFileInDialog(WaitForDialog(*program_, L"导出表格"), csv));
+  ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(csv.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+  const std::string exported = ReadFileBytes(csv);
+  // UTF-8: the keyword first, then the row of its figures table and of its related words.
+  EXPECT_EQ(exported.rfind("\xEF\xBB\xBF\xE5\x85\xB3\xE9\x94\xAE\xE8\xAF\x8D,", 0), 0u);  // 关键词
+  const std::string shouji = "\xE6\x89\x8B\xE6\x9C\xBA";  // 手机
+  const std::string youxi = "\xE6\xB8\xB8\xE6\x88\x8F";   // 游戏
+  EXPECT_NE(exported.find("\r\n" + shouji + "," + shouji + ",4789,1837,"), std::string::npos);
+  EXPECT_NE(exported.find("\r\n" + shouji + ",1," + shouji + youxi + ",53,"), std::string::npos);
+  EXPECT_NE(exported.find("\r\n\xE7\x94\xB5\xE8\x84\x91,"), std::string::npos);  // 电脑
 }
 
 TEST_F(RealService, UnknownKeywordIsSegmented) {

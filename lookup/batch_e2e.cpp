@@ -136,14 +136,7 @@ struct BatchFixture {
     return WaitUntil([&] { return ViewText().find(part) != std::wstring::npos; }, timeoutMs);
   }
 
-  HWND WaitForDialog(const wchar_t* title) const {
-    return program.waitForWindow(
-        [&](HWND hwnd) {
-          return hwnd != program.mainWindow() && IsWindowVisible(hwnd) && ClassName(hwnd) == L"#32770" &&
-                 WindowText(hwnd) == title;
-        },
-        10000);
-  }
+  HWND WaitForDialog(const wchar_t* title) const { return e2e::WaitForDialog(program, title); }
 
   // Ctrl+O in the view, then the file's path typed into the Open dialog.
   void StartBatch(const std::wstring& path) {
@@ -152,10 +145,7 @@ struct BatchFixture {
     PressKey('O', false, false, /*ctrl=*/true);
     const HWND dialog = WaitForDialog(kOpenTitle);
     ASSERT_TRUE(dialog) << "no Open dialog";
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
-    TypeText(path);
-    PressKey(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000));
+    ASSERT_TRUE(ChooseFileInDialog(dialog, path));
   }
 
   // How far the page says the batch is, or -1 when it shows no progress.
@@ -172,14 +162,10 @@ struct BatchFixture {
     PressKey('S', false, false, /*ctrl=*/true);
     const HWND dialog = WaitForDialog(L"导出表格");
     EXPECT_TRUE(dialog) << "no Save dialog";
-    if (!dialog) return L"";
     EXPECT_TRUE(WaitUntil([&] { return WindowText(FocusedWindow(dialog)) == L"关键词数据.csv"; }));
-    PressKey(VK_END);
-    PressKey(VK_HOME, /*shift=*/true);
-    TypeText(path);
-    PressKey(VK_RETURN);
+    EXPECT_TRUE(ChooseFileInDialog(dialog, path));
+    // The file takes its name only once it is whole.
     EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000));
     return FromUtf8(ReadFileBytes(path));
   }
 
