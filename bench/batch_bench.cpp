@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   std::string list = "\xEF\xBB\xBF";
   for (int i = 1; i <= keywords; ++i) list += "\xE5\x85\xB3\xE9\x94\xAE\xE8\xAF\x8D" + std::to_string(100000 + i) + "\r\n";
   const std::wstring listPath = folder.file(L"keywords.txt"), trace = folder.file(L"trace.txt");
-  if (!WriteWholeFile(listPath, list)) return 1;
+  if (!WriteFileBytes(listPath, list)) return 1;
   Program program(LaunchOptions{folder.path(), {L"QUORVANE_TEST_SERVICE_BASE=" + Utf16FromCp936(server.base() + "/word/"),
                                                 L"QUORVANE_TIMING=" + trace}});
   if (!program.mainWindow()) {

@@ -70,13 +70,6 @@ long long ClickTimed(HWND button) {
   return clicked;
 }
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  const ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
 std::string UnixPathOf(const std::wstring& path) {
   using ToUnix = char*(CDECL*)(const wchar_t*);
   const auto toUnix = reinterpret_cast<ToUnix>(
@@ -90,7 +83,7 @@ std::string UnixPathOf(const std::wstring& path) {
 
 PageServer::PageServer(const std::map<std::string, std::string>& pages) {
   for (const auto& [name, page] : pages) {
-    if (!WriteWholeFile(folder_.file(Utf16FromCp936(name)), page)) return;
+    if (!WriteFileBytes(folder_.file(Utf16FromCp936(name)), page)) return;
   }
   const std::string folder = UnixPathOf(folder_.path());
   if (folder.empty()) return;

@@ -26,7 +26,6 @@ std::vector<TraceEvent> ReadTrace(const std::wstring& path);
 // lets go a tenth of a second or so later. The counter when it was let go: the button acts then.
 long long ClickTimed(HWND button);
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 // The Unix path of a Windows path, through Wine's own export; empty elsewhere.
 std::string UnixPathOf(const std::wstring& path);
 

@@ -5,11 +5,12 @@
 #include <cwctype>
 
 #include "browser/html_source.h"
+#include "win32/atomic_file.h"
 #include "win32/scoped.h"
 
 namespace {
 
-constexpr LONGLONG kLargestFile = 256LL << 20;
+constexpr uint64_t kLargestFile = 256ull << 20;
 
 std::u16string ToU16(std::wstring_view s) { return std::u16string(s.begin(), s.end()); }
 std::wstring ToWide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
@@ -89,24 +90,6 @@ bool ReadResource(const html::Address& a, std::string& bytes) {
   return true;
 }
 
-bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
-  ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kLargestFile) return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0) {
-      return false;
-    }
-    done += got;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::u16string DecodePageBytes(std::string_view bytes) {
@@ -139,7 +122,7 @@ LoadedPage LoadAddress(std::wstring_view address) {
       page.html = ReadResource(a, bytes) ? DecodePageBytes(bytes) : NotFoundPage(address);
       break;
     case html::AddressKind::kFile:
-      page.html = ReadFileBytes(ToWide(a.path), bytes) ? DecodePageBytes(bytes) : NotFoundPage(address);
+      page.html = ReadFileWhole(ToWide(a.path), kLargestFile, bytes) == 0 ? DecodePageBytes(bytes) : NotFoundPage(address);
       break;
     case html::AddressKind::kUnknown:
       page.html = NotFoundPage(address);

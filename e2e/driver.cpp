@@ -444,6 +444,13 @@ std::string ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
 std::wstring Utf16FromCp936(const std::string& bytes) { return WideFromCp936(bytes); }
 std::string Cp936FromUtf16(const std::wstring& text) { return Cp936FromWide(text); }
 

@@ -110,6 +110,8 @@ std::vector<std::wstring> LoadedModules(HANDLE process);
 
 // Reads the file's bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
+// Makes or empties the file and writes the bytes; false when they are not all written.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::wstring Utf16FromCp936(const std::string& bytes);
 std::string Cp936FromUtf16(const std::wstring& text);
 

@@ -7,7 +7,6 @@
 
 #include "app/control_ids.h"
 #include "e2e/driver.h"
-#include "win32/scoped.h"
 
 using namespace e2e;
 
@@ -70,11 +69,7 @@ TEST_F(RealService, BatchOfKeywordsExportsTheirFigures) {
   TempFolder files;
   const std::wstring list = files.file(L"words.txt"), csv = files.file(L"words.csv");
   const std::string bytes = Cp936FromUtf16(L"手机\r\n电脑\r\n手机游戏大全推荐\r\n");
-  {
-    ScopedFile file(CreateFileW(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    ASSERT_TRUE(file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  }
+  ASSERT_TRUE(WriteFileBytes(list, bytes));
   const HWND view = program_->control(kWebView1);
   Bring(program_->mainWindow());
   ClickWindow(view);

@@ -18,6 +18,7 @@
 #include "lookup/result_view.h"
 #include "regex/com_object.h"
 #include "trace/test_trace.h"
+#include "win32/atomic_file.h"
 #include "win32/scoped.h"
 #include "win32/wide.h"
 
@@ -177,28 +178,11 @@ void Run(const KeywordList& list) {
 
 // The file's bytes; false (with the reason) when it cannot be read whole.
 bool ReadListFile(const std::wstring& path, std::string& bytes, std::wstring& reason) {
-  ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size = {};
-  if (!file || !GetFileSizeEx(file.get(), &size)) {
-    reason = L"无法打开文件（错误代码 " + std::to_wstring(GetLastError()) + L"）。";
-    return false;
+  switch (const DWORD error = ReadFileWhole(path, kLargestListFile, bytes)) {
+    case 0: return true;
+    case ERROR_FILE_TOO_LARGE: reason = L"文件太大：关键词列表最多 64 MB。"; return false;
+    default: reason = L"无法读取文件（错误代码 " + std::to_wstring(error) + L"）。"; return false;
   }
-  if (static_cast<ULONGLONG>(size.QuadPart) > kLargestListFile) {
-    reason = L"文件太大：关键词列表最多 64 MB。";
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr) || read == 0) {
-      reason = L"读取文件时出错。";
-      return false;
-    }
-    done += read;
-  }
-  return true;
 }
 
 bool EndsWithNoCase(const std::wstring& s, const wchar_t* suffix) {

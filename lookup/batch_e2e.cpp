@@ -71,13 +71,6 @@ std::wstring FromUtf8(const std::string& bytes) {
   return out;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
 // A keyword's figure in its block: any number the CSV check can compute again.
 int FigureOf(const std::wstring& keyword) {
   int n = 0;
@@ -226,7 +219,7 @@ TEST(BatchTest, EveryEncodingRunsTheSameFiftyKeywords) {
     SCOPED_TRACE(testing::PrintToString(Bytes(c.name, CP_UTF8)));
     BatchFixture f(/*delayMs=*/20);
     const std::wstring path = f.files.file(c.name);
-    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
     f.StartBatch(path);
     // Mid-batch: the progress shows, 查询 is greyed, and the results file is there.
     ASSERT_TRUE(WaitUntil([&] { return f.Progress() > 0 && f.Progress() < 50; }, 30000)) << f.ViewText();
@@ -261,7 +254,7 @@ TEST(BatchTest, EveryEncodingRunsTheSameFiftyKeywords) {
 TEST(BatchTest, ExportWritesEveryKeywordsTablesIntoOneCsv) {
   BatchFixture f;
   const std::wstring list = f.files.file(L"list.txt");
-  ASSERT_TRUE(WriteBytes(list, Bytes(ListText(false), CP_UTF8)));
+  ASSERT_TRUE(WriteFileBytes(list, Bytes(ListText(false), CP_UTF8)));
   f.StartBatch(list);
   ASSERT_TRUE(f.Shows(L"完成 50：")) << f.ViewText();
   EXPECT_EQ(Lines(f.Export(f.files.file(L"out.csv"))), ExpectedCsv(Keywords()));
@@ -270,7 +263,7 @@ TEST(BatchTest, ExportWritesEveryKeywordsTablesIntoOneCsv) {
 TEST(BatchTest, StopLinkEndsAfterTheCurrentRequestAndKeepsWhatIsDone) {
   BatchFixture f(/*delayMs=*/250);
   const std::wstring list = f.files.file(L"list.txt");
-  ASSERT_TRUE(WriteBytes(list, Bytes(ListText(false), CP_UTF8)));
+  ASSERT_TRUE(WriteFileBytes(list, Bytes(ListText(false), CP_UTF8)));
   f.StartBatch(list);
   ASSERT_TRUE(WaitUntil([&] { return f.Progress() >= 2; }, 30000)) << f.ViewText();
   // 停止 is the page's one link, drawn in the link colour at the start of the status line: a real
@@ -304,7 +297,7 @@ TEST(BatchTest, StopLinkEndsAfterTheCurrentRequestAndKeepsWhatIsDone) {
 TEST(BatchTest, ClosingMidBatchEndsTheProgramAndRemovesTheResultsFile) {
   BatchFixture f(/*delayMs=*/300);
   const std::wstring list = f.files.file(L"list.txt");
-  ASSERT_TRUE(WriteBytes(list, Bytes(ListText(false), CP_UTF8)));
+  ASSERT_TRUE(WriteFileBytes(list, Bytes(ListText(false), CP_UTF8)));
   f.StartBatch(list);
   ASSERT_TRUE(WaitUntil([&] { return f.Progress() >= 1; }, 30000)) << f.ViewText();
   ASSERT_TRUE(f.ResultsFileExists());
@@ -332,7 +325,7 @@ TEST(BatchTest, TheFirstTenThousandRunTheViewScrollsWhileItGrowsAndTheMenuStops)
   std::wstring text;
   for (int i = 1; i <= 10005; ++i) text += L"词" + std::to_wstring(100000 + i) + L"\n";
   const std::wstring list = f.files.file(L"long.txt");
-  ASSERT_TRUE(WriteBytes(list, Bytes(text, CP_UTF8)));
+  ASSERT_TRUE(WriteFileBytes(list, Bytes(text, CP_UTF8)));
   f.StartBatch(list);
   const HWND box = f.WaitForDialog(L"批量查询");
   ASSERT_TRUE(box);
@@ -369,9 +362,9 @@ TEST(BatchTest, FilesThatCannotRunSayWhyAndChangeNothing) {
   BatchFixture f;
   const std::wstring empty = f.files.file(L"empty.txt"), blank = f.files.file(L"blank.csv"),
                      locked = f.files.file(L"locked.txt");
-  ASSERT_TRUE(WriteBytes(empty, ""));
-  ASSERT_TRUE(WriteBytes(blank, "\xEF\xBB\xBF \r\n,x\r\n\"\"\r\n"));
-  ASSERT_TRUE(WriteBytes(locked, "词"));
+  ASSERT_TRUE(WriteFileBytes(empty, ""));
+  ASSERT_TRUE(WriteFileBytes(blank, "\xEF\xBB\xBF \r\n,x\r\n\"\"\r\n"));
+  ASSERT_TRUE(WriteFileBytes(locked, "词"));
   // Another program holds the file open for itself alone.
   ScopedFile holder(CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(holder);

@@ -1,7 +1,5 @@
 #include "lookup/batch_results.h"
 
-#include <atomic>
-
 namespace {
 
 bool WriteAll(HANDLE file, const char* data, size_t count) {
@@ -40,7 +38,7 @@ bool BatchResultFile::Open() {
   wchar_t folder[MAX_PATH + 1] = {};
   const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
   if (n == 0 || n > MAX_PATH) return false;
-  static std::atomic<uint32_t> serial{0};
+  static uint32_t serial = 0;  // files of this process, on its GUI thread
   for (int tries = 0; tries < 100 && !file_; ++tries) {
     const std::wstring path = std::wstring(folder) + L"quorvane-batch-" + std::to_wstring(GetCurrentProcessId()) +
                               L"-" + std::to_wstring(++serial) + L".tmp";

@@ -53,3 +53,22 @@ DWORD WriteFileWhole(const std::wstring& path, const std::wstring& partial, cons
   if (error) DeleteFileW(partial.c_str());
   return error;
 }
+
+DWORD ReadFileWhole(const std::wstring& path, uint64_t largest, std::string& bytes) {
+  ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size = {};
+  if (!file || !GetFileSizeEx(file.get(), &size)) return GetLastError();
+  if (static_cast<uint64_t>(size.QuadPart) > largest) return ERROR_FILE_TOO_LARGE;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) return ERROR_HANDLE_EOF;  // the file shrank meanwhile
+    done += got;
+  }
+  return 0;
+}

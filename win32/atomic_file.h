@@ -1,4 +1,4 @@
-// Writing a file whole or not at all.
+// Reading and writing a file whole or not at all.
 #pragma once
 
 #include <windows.h>
@@ -17,3 +17,7 @@ using BeforePiece = void (*)(HANDLE file, const uint8_t* bytes, uint32_t done, u
 // partial file is removed. 0, or the Win32 error.
 DWORD WriteFileWhole(const std::wstring& path, const std::wstring& partial, const uint8_t* bytes, size_t count,
                      bool replace, BeforePiece beforePiece = nullptr);
+
+// Reads the whole file into `bytes` (others may go on reading and writing it meanwhile). 0, or the
+// Win32 error: ERROR_FILE_TOO_LARGE for a file of more than `largest` bytes.
+DWORD ReadFileWhole(const std::wstring& path, uint64_t largest, std::string& bytes);
